@@ -1,0 +1,246 @@
+#pragma once
+// The engine: objects, the frame loop, routines, scenes and the outside
+// systems (physics, rendering, input backend) behind narrow interfaces.
+//
+// Frame order:
+//   1 advance time  2 poll input (and drain the main-thread queue)
+//   3 on_start for components not yet started
+//   4 physics steps: on_physics_step, world step, then trigger and contact events
+//   5 UI events  6 on_frame  7 resume routines  8 after_frame  9 render
+//   10 end of frame: destroy what was marked, then a requested scene load
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/engine/component.hpp"
+#include "platform/engine/input.hpp"
+#include "platform/engine/object.hpp"
+#include "platform/engine/prefs.hpp"
+#include "platform/engine/routine.hpp"
+#include "platform/engine/scene_manager.hpp"
+#include "platform/engine/time.hpp"
+
+namespace nl {
+
+struct EngineSettings {
+  /// Headless runs advance a fixed unscaled frame time; windowed runs the clock.
+  bool headless = true;
+  double frame_time = 1.0 / 60.0;
+  /// Windowed frames longer than this (a stall, a debugger) count as this long.
+  double max_frame_time = 0.1;
+  float fixed_step = 0.02f;
+  /// Physics steps per frame at most; the rest of the backlog is dropped.
+  int max_physics_steps = 8;
+  /// A scratch engine that only builds scenes to check them: it is not the
+  /// current engine, resets no statics and runs no hooks.
+  bool validation_only = false;
+};
+
+/// The physics world, stepped at the fixed step; it reports its trigger and
+/// contact events through the engine's dispatch_* calls after each step.
+class PhysicsWorld {
+ public:
+  virtual ~PhysicsWorld() = default;
+  virtual void step(float dt) = 0;
+};
+
+class Renderer {
+ public:
+  virtual ~Renderer() = default;
+  virtual void render(Engine& engine) = 0;
+};
+
+/// Fills the engine's Input from the outside world at the input step.
+class InputSource {
+ public:
+  virtual ~InputSource() = default;
+  virtual void poll(Engine& engine, Input& input) = 0;
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineSettings settings = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  /// The engine of this run (game code reaches time, input and prefs here).
+  static Engine& current();
+  static Engine* current_or_null();
+
+  const EngineSettings& settings() const { return settings_; }
+  Time& time() { return time_; }
+  Input& input() { return input_; }
+  SceneManager& scenes() { return scenes_; }
+  Prefs& prefs();
+  void set_prefs(Prefs* prefs) { prefs_ = prefs; }
+  void set_physics(PhysicsWorld* p) { physics_ = p; }
+  PhysicsWorld* physics() const { return physics_; }
+  void set_renderer(Renderer* r) { renderer_ = r; }
+  void set_input_source(InputSource* s) { input_source_ = s; }
+  void set_frame_time(double seconds) { settings_.frame_time = seconds; }
+
+  // Objects -------------------------------------------------------------
+  /// A new object, active, at the end of `parent`'s children (or top level).
+  SceneObject& create_object(std::string name, SceneObject* parent = nullptr);
+  const std::vector<std::unique_ptr<SceneObject>>& roots() const { return roots_; }
+  /// An object by path "Root/Child/…", active or not; nullptr if none.
+  SceneObject* find(std::string_view path) const;
+  /// Every object, depth first in scene order.
+  void for_each_object(const std::function<void(SceneObject&)>& fn) const;
+  /// The first component of type T on an object active in the hierarchy, in scene order.
+  template <class T>
+  T* find_first() const {
+    T* found = nullptr;
+    for (auto& r : roots_) {
+      if (find_first_in<T>(*r, found)) break;
+    }
+    return found;
+  }
+  std::size_t live_object_count() const { return live_objects_; }
+
+  /// While a build scope is open, objects and components are added without
+  /// hooks; closing it runs on_create / on_enable in scene order for every
+  /// object it added that is active in the hierarchy.
+  class BuildScope {
+   public:
+    explicit BuildScope(Engine& e);
+    ~BuildScope();
+    BuildScope(const BuildScope&) = delete;
+    BuildScope& operator=(const BuildScope&) = delete;
+    /// Closes the scope early (the destructor then does nothing).
+    void close();
+
+   private:
+    Engine* e_;
+  };
+
+  // Frame loop -----------------------------------------------------------
+  void run_frame();
+  void run_frames(std::uint64_t n);
+  /// Runs frames until `pred` holds or `max_frames` have run; true if it held.
+  bool run_until(const std::function<bool()>& pred, std::uint64_t max_frames);
+  /// Thread-safe: runs `fn` on the main thread at the next input step.
+  void post(std::function<void()> fn);
+  /// A UI event (button press, slider change), run at the UI step.
+  void queue_ui_event(std::function<void()> fn);
+  /// Loads a scene between frames, at once (start-up, the console).
+  void load_scene_now(int index);
+  /// Loads the pending scene request now, if there is one (between frames).
+  void apply_pending_load();
+  void request_quit() { quit_requested_ = true; }
+  bool quit_requested() const { return quit_requested_; }
+
+  // Physics and pointer events, through the same dispatch for every source.
+  // Trigger events reach the trigger's components and the other object's.
+  void dispatch_trigger_enter(SceneObject& trigger, SceneObject& other);
+  void dispatch_trigger_exit(SceneObject& trigger, SceneObject& other);
+  /// A contact reaches both bodies' components, each told of the other.
+  void dispatch_contact(SceneObject& a, SceneObject& b);
+  void dispatch_pointer_down(SceneObject& target);
+  void dispatch_pointer_up(SceneObject& target);
+
+  // Routines (use Component::start) -------------------------------------
+  std::size_t live_routine_count() const;
+
+  /// Runs `fn` (a hook) and reports whatever it throws; play goes on.
+  void guarded(const char* what, const Component* c, const std::function<void()>& fn);
+
+ private:
+  friend class SceneObject;
+  friend class Component;
+  friend class SceneManager;
+  friend void detail::suspend_for_frame(Routine::promise_type&);
+  friend void detail::suspend_for_game_time(Routine::promise_type&, double);
+  friend void detail::suspend_for_real_time(Routine::promise_type&, double);
+  friend void detail::suspend_until(Routine::promise_type&, std::function<bool()>);
+
+  template <class T>
+  static bool find_first_in(SceneObject& o, T*& found) {
+    if (!o.active_self_) return false;
+    if (auto* t = o.get_component<T>()) {
+      found = t;
+      return true;
+    }
+    for (auto& ch : o.children_)
+      if (find_first_in<T>(*ch, found)) return true;
+    return false;
+  }
+
+  struct RoutineEntry {
+    Routine::Handle handle;
+    Component* owner;
+    std::uint64_t id;
+    bool running = false;
+    bool cancelled = false;
+  };
+
+  // Activation
+  void activate_subtree(SceneObject& o);    // o just became active in hierarchy
+  void deactivate_subtree(SceneObject& o);  // o just stopped being active in hierarchy
+  void deliver_enable(Component& c);
+  void deliver_disable(Component& c);
+  void mark_dirty() { cache_dirty_ = true; }
+  const std::vector<Component*>& active_components();
+  void collect_active(SceneObject& o, std::vector<Component*>& out);
+
+  // Routines
+  RoutineId start_routine(Component& owner, Routine r);
+  void stop_routine(Component& owner, RoutineId id);
+  void stop_routines_of(Component& owner);
+  void resume_routines();
+  void step_routine(RoutineEntry& e);
+  void finish_routine(RoutineEntry& e);
+  void compact_routines();
+
+  // End of frame
+  void mark_destroy(SceneObject& o);
+  void mark_destroy(Component& c);
+  void flush_destroyed();
+  void destroy_now(SceneObject& o);       // disable, on_destroy, free: whole subtree
+  void run_destroy_hooks(SceneObject& o);
+  void end_lives(SceneObject& o);
+  std::unique_ptr<SceneObject> detach(SceneObject& o);
+  void attach(std::unique_ptr<SceneObject> o, SceneObject* parent);
+  void destroy_all();
+
+  void run_physics();
+  void drain_posted();
+
+  EngineSettings settings_;
+  Time time_;
+  Input input_;
+  SceneManager scenes_;
+  Prefs* prefs_ = nullptr;
+  PhysicsWorld* physics_ = nullptr;
+  Renderer* renderer_ = nullptr;
+  InputSource* input_source_ = nullptr;
+
+  std::vector<std::unique_ptr<SceneObject>> roots_;
+  std::size_t live_objects_ = 0;
+  int build_depth_ = 0;
+  std::vector<SceneObject*> built_;  // objects added while building, in order
+
+  std::vector<Component*> cache_;
+  bool cache_dirty_ = true;
+
+  std::vector<std::unique_ptr<RoutineEntry>> routines_;
+  std::uint64_t next_routine_id_ = 0;
+  bool routines_need_compact_ = false;
+
+  std::vector<Ref<SceneObject>> destroy_objects_;
+  std::vector<Ref<Component>> destroy_components_;
+
+  std::mutex posted_mu_;
+  std::vector<std::function<void()>> posted_;
+  std::vector<std::function<void()>> ui_events_;
+  bool quit_requested_ = false;
+  double last_clock_ = -1;
+};
+
+}  // namespace nl

@@ -1,0 +1,60 @@
+#include "platform/engine/input.hpp"
+
+#include <array>
+
+namespace nl {
+namespace {
+constexpr std::array<std::string_view, static_cast<std::size_t>(Key::Count)> kNames = {
+    "back", "up", "down", "left", "right", "w", "a", "s", "d",
+    "space", "shift", "n", "c", "r", "enter", "f11"};
+}  // namespace
+
+std::string_view key_name(Key k) { return kNames[static_cast<std::size_t>(k)]; }
+
+std::optional<Key> key_from_name(std::string_view name) {
+  for (std::size_t i = 0; i < kNames.size(); ++i) {
+    if (kNames[i] == name) return static_cast<Key>(i);
+  }
+  if (name == "escape") return Key::Back;
+  return std::nullopt;
+}
+
+void Input::begin_frame() {
+  for (std::size_t i = 0; i < kKeys; ++i) down_[i] = up_[i] = false;
+  pointer_down_ = pointer_up_ = false;
+  // Taps queued last frame are released now, one frame after going down.
+  for (Key k : release_next_) pending_.push_back({Ev::KeyEv, k, false, {}});
+  release_next_ = std::move(pending_release_);
+  pending_release_.clear();
+  for (const Raw& r : pending_) {
+    switch (r.kind) {
+      case Ev::KeyEv: {
+        std::size_t i = idx(r.key);
+        if (r.down) {
+          if (!held_[i]) down_[i] = true;
+          held_[i] = true;
+        } else {
+          if (held_[i]) up_[i] = true;
+          held_[i] = false;
+        }
+        break;
+      }
+      case Ev::PointerEv:
+        pointer_pos_ = r.pos;
+        if (r.down) {
+          if (!pointer_held_) pointer_down_ = true;
+          pointer_held_ = true;
+        } else {
+          if (pointer_held_) pointer_up_ = true;
+          pointer_held_ = false;
+        }
+        break;
+      case Ev::MoveEv:
+        pointer_pos_ = r.pos;
+        break;
+    }
+  }
+  pending_.clear();
+}
+
+}  // namespace nl

@@ -1,0 +1,89 @@
+#pragma once
+// Per-frame input: keys that went down this frame, keys held, the pointer.
+// A backend (the window, or a script) queues raw events; the engine applies
+// them at the input step of the next frame, so "down this frame" holds for
+// exactly one frame.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+namespace nl {
+
+enum class Key : std::uint8_t {
+  Back,  // Escape, or the gamepad's back button
+  Up,
+  Down,
+  Left,
+  Right,
+  W,
+  A,
+  S,
+  D,
+  Space,
+  Shift,
+  N,
+  C,
+  R,
+  Enter,
+  F11,
+  Count
+};
+
+std::string_view key_name(Key k);
+std::optional<Key> key_from_name(std::string_view name);
+
+class Input {
+ public:
+  bool key_down(Key k) const { return down_[idx(k)]; }
+  bool key_held(Key k) const { return held_[idx(k)]; }
+  bool key_up(Key k) const { return up_[idx(k)]; }
+
+  bool pointer_down() const { return pointer_down_; }
+  bool pointer_up() const { return pointer_up_; }
+  bool pointer_held() const { return pointer_held_; }
+  glm::vec2 pointer_position() const { return pointer_pos_; }
+
+  /// Analogue driving axes in [-1, 1] that a gamepad or tilt sets.
+  float axis_steer() const { return axis_steer_; }
+  float axis_throttle() const { return axis_throttle_; }
+  void set_axes(float steer, float throttle) {
+    axis_steer_ = steer;
+    axis_throttle_ = throttle;
+  }
+
+  // Raw events, applied at the next frame's input step.
+  void queue_key(Key k, bool down) { pending_.push_back({Ev::KeyEv, k, down, {}}); }
+  /// Down in the next frame and up in the one after: a tap.
+  void queue_tap(Key k) {
+    queue_key(k, true);
+    pending_release_.push_back(k);
+  }
+  void queue_pointer(bool down, glm::vec2 pos) { pending_.push_back({Ev::PointerEv, Key::Count, down, pos}); }
+  void queue_pointer_move(glm::vec2 pos) { pending_.push_back({Ev::MoveEv, Key::Count, false, pos}); }
+
+  /// The engine's input step: clears the one-frame flags and applies the queue.
+  void begin_frame();
+
+ private:
+  static constexpr std::size_t idx(Key k) { return static_cast<std::size_t>(k); }
+  enum class Ev : std::uint8_t { KeyEv, PointerEv, MoveEv };
+  struct Raw {
+    Ev kind;
+    Key key;
+    bool down;
+    glm::vec2 pos;
+  };
+  static constexpr std::size_t kKeys = static_cast<std::size_t>(Key::Count);
+  bool down_[kKeys] = {}, held_[kKeys] = {}, up_[kKeys] = {};
+  bool pointer_down_ = false, pointer_up_ = false, pointer_held_ = false;
+  glm::vec2 pointer_pos_{0, 0};
+  float axis_steer_ = 0, axis_throttle_ = 0;
+  std::vector<Raw> pending_;
+  std::vector<Key> pending_release_, release_next_;
+};
+
+}  // namespace nl

@@ -1,0 +1,34 @@
+#include "platform/engine/time.hpp"
+
+#include <cmath>
+
+#include "platform/engine/log.hpp"
+
+namespace nl {
+
+void Time::set_scale(float s) {
+  if (!std::isfinite(s) || s < 0) {
+    log::warnf("time scale {} ignored", s);
+    return;
+  }
+  scale_ = s;
+}
+
+void Time::set_fixed_step(float s) {
+  if (!std::isfinite(s) || s <= 0) {
+    log::warnf("fixed step {} ignored", s);
+    return;
+  }
+  fixed_step_ = s;
+}
+
+void Time::advance(double unscaled_dt) {
+  ++frame_;
+  unscaled_delta_ = static_cast<float>(unscaled_dt);
+  delta_ = static_cast<float>(unscaled_dt * scale_);
+  real_time_ += unscaled_dt;
+  game_time_ += static_cast<double>(delta_);
+  physics_accumulator_ += static_cast<double>(delta_);
+}
+
+}  // namespace nl
