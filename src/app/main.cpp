@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "app/app.hpp"
+
+int main(int argc, char** argv) { return nl::app::main_entry(argc, argv); }

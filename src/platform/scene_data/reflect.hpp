@@ -34,6 +34,7 @@
 #include "platform/engine/handle.hpp"
 #include "platform/engine/object.hpp"
 #include "platform/engine/routine.hpp"
+#include "platform/scene_data/action.hpp"
 #include "platform/scene_data/color.hpp"
 
 namespace nl {
@@ -79,14 +80,19 @@ struct FieldTraits<std::int32_t> {
   static std::string describe() { return "an integer"; }
   static json to_json(const std::int32_t& v) { return v; }
   static std::int32_t from_json(const json& j, const RefResolver&) {
+    if (j.is_number_unsigned()) {
+      if (j.get<std::uint64_t>() > static_cast<std::uint64_t>(INT32_MAX)) throw BindError("a 32-bit integer");
+      return static_cast<std::int32_t>(j.get<std::uint64_t>());
+    }
     if (j.is_number_integer()) {
       auto v = j.get<std::int64_t>();
       if (v < INT32_MIN || v > INT32_MAX) throw BindError("a 32-bit integer");
       return static_cast<std::int32_t>(v);
     }
     if (j.is_number_float()) {
+      // Range first: converting an out-of-range double to an integer is undefined.
       double d = j.get<double>();
-      if (d == static_cast<double>(static_cast<std::int64_t>(d)) && d >= INT32_MIN && d <= INT32_MAX)
+      if (d >= INT32_MIN && d <= INT32_MAX && d == static_cast<double>(static_cast<std::int32_t>(d)))
         return static_cast<std::int32_t>(d);
     }
     throw BindError(describe());
@@ -231,6 +237,8 @@ struct FieldDesc {
   std::function<json(const Component&, std::size_t)> element;
   /// For reference fields (and arrays of them): the object referred to.
   std::function<SceneObject*(const Component&, std::optional<std::size_t>)> target;
+  /// For references to components (and arrays of them): the component referred to.
+  std::function<Component*(const Component&, std::optional<std::size_t>)> target_component;
 };
 
 struct OpDesc {
@@ -330,12 +338,23 @@ class TypeBuilder {
           if (!i || *i >= v.size() || !v[*i]) return nullptr;
           return object_of(v[*i]);
         };
+        if constexpr (!std::is_same_v<E, Ref<SceneObject>>) {
+          f.target_component = [member](const Component& c, std::optional<std::size_t> i) -> Component* {
+            const auto& v = static_cast<const C&>(c).*member;
+            return i && *i < v.size() ? v[*i].get() : nullptr;
+          };
+        }
       }
     } else if constexpr (detail::is_ref<M>::value) {
       f.target = [member](const Component& c, std::optional<std::size_t>) -> SceneObject* {
         const auto& r = static_cast<const C&>(c).*member;
         return r ? object_of(r) : nullptr;
       };
+      if constexpr (!std::is_same_v<M, Ref<SceneObject>>) {
+        f.target_component = [member](const Component& c, std::optional<std::size_t>) -> Component* {
+          return (static_cast<const C&>(c).*member).get();
+        };
+      }
     }
     d_.fields.push_back(std::move(f));
     return *this;
@@ -395,6 +414,15 @@ struct TypeRegistrar {
     describe(b);
     TypeRegistry::instance().add(std::move(d));
   }
+};
+
+/// Button and slider operations (see action.hpp); defined in action.cpp.
+template <>
+struct FieldTraits<Action> {
+  static std::string describe();
+  static json to_json(const Action& a);
+  /// Checks at load time that the target has the operation and the argument fits it.
+  static Action from_json(const json& j, const RefResolver& resolve);
 };
 
 }  // namespace nl

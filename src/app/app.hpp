@@ -1,0 +1,40 @@
+#pragma once
+// The program's ways of running. main() only calls main_entry(); tests call
+// the rest in-process.
+#include <iosfwd>
+
+#include "app/options.hpp"
+
+namespace nl::app {
+
+struct Session;
+
+/// Parses the command line and runs; returns the exit status.
+int main_entry(int argc, char** argv);
+
+/// Runs with options already parsed. `in` is the script for `--script -`.
+int run_program(const RunOptions& o, std::istream& in, std::ostream& out, std::ostream& err);
+
+/// `--prefs`: every saved value in the data dir as one JSON object. A data
+/// dir without a store prints {} and is left as it was.
+int print_prefs(const RunOptions& o, std::ostream& out, std::ostream& err);
+
+/// Sets up a headless run as the program does (data dir, store, log,
+/// checked content) and runs the console script read from `script`.
+int run_script(std::istream& script, std::ostream& out, std::ostream& err, const RunOptions& o);
+
+/// Runs frames without a window until --frames have run, --max-game-seconds
+/// of game time have passed, or the game quits.
+int run_headless(Session& s, const RunOptions& o);
+
+/// Opens the window and runs until it is closed, the game quits or a
+/// --frames / --max-game-seconds limit is reached. Exits 2 when no window
+/// can be opened.
+int run_windowed(Session& s, const RunOptions& o, std::ostream& err);
+
+/// Runs a console script in a window; with --screenshot, the last frame the
+/// script ran is written when it ends. Exits 2 when no window can be opened.
+int run_windowed_script(Session& s, std::istream& script, std::ostream& out, std::ostream& err,
+                        const RunOptions& o);
+
+}  // namespace nl::app

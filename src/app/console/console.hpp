@@ -1,0 +1,65 @@
+#pragma once
+// The developer console: `nitrolane --headless --script FILE|-` runs a script
+// of one command per line against the game. `#` outside quotes starts a
+// comment; "double quotes" hold spaces (\" and \\ inside them).
+//
+//   scene NAME|INDEX        load a scene between frames, then run its first frame
+//   frames N                run N frames
+//   seconds S               run frames until S unscaled seconds have passed
+//   game-seconds S          run frames until S game seconds have passed, at most
+//                           ConsoleOptions::game_seconds_frame_cap frames (said on stderr)
+//   pref-int KEY V, pref-float KEY V, pref-string KEY V, pref-delete KEY
+//   call TARGET OP [ARG]    run an operation now ("op" or "Type.op"); ARG as the op takes it
+//   press TARGET            click the target's Button, then run one frame
+//   slide TARGET V          move the target's Slider to V, then run one frame
+//   key NAME                the key goes down in the next frame, which runs
+//   enter TRIGGER OTHER, exit TRIGGER OTHER, contact BODY OTHER
+//                           deliver a physics event now
+//   set TARGET FIELD VALUE  VALUE is JSON ([1, 2, 3], true, 0.5, null) or one
+//                           word or "quoted string"; a reference takes a path
+//   print TARGET FIELD      {"target":T,"field":F,"value":V}  (FIELD may be name[i])
+//   print-active TARGET     {"target":T,"active":B}  (active in the hierarchy)
+//   print-prefs             {"prefs":{KEY:VALUE,...}}
+//   print-time              {"time_scale":…,"fixed_step":…,"frame":…,"game_time":…,"real_time":…}
+//   print-log N             {"log":[the last N log lines]}
+//   print-scene             {"scene":NAME,"index":I,"objects":N}
+//   print-urls              {"urls":[every address opened this run]}
+//   print-vibrations        {"vibrations":N}
+//   print-quit              {"quit":B}  (whether the game asked to quit)
+//
+// TARGET forms and field lookup: see target.hpp.
+//
+// Commands that act through a frame (`scene`, `press`, `slide`, `key`) run
+// exactly one frame after acting, so the bound operation has run when the
+// next line starts. `call`, `set`, `enter`, `exit` and `contact` act at once,
+// between frames, and run no frame. Frames keep running after the game asks
+// to quit; the script decides when the run ends.
+//
+// A script that has not loaded a scene loads build index 0 (as `scene 0`
+// would) before its first command that needs one; the pref commands and
+// print-prefs, print-time, print-log, print-urls, print-vibrations and
+// print-quit do not, so a script can set saved values before the game starts.
+//
+// A bad line (unknown command, target not found, bad value) writes
+// "script:LINE: reason" to stderr and ends the run with status 2.
+#include <cstdint>
+#include <iosfwd>
+
+namespace nl {
+class Engine;
+}
+
+namespace nl::console {
+
+struct ConsoleOptions {
+  /// `game-seconds` gives up after this many frames (a frozen game's clock
+  /// hardly moves), says so on stderr, and the script goes on.
+  std::uint64_t game_seconds_frame_cap = 1'000'000;
+};
+
+/// Runs the script on `engine` (its prefs and build list already set).
+/// Returns 0 when every line ran, 2 at the first bad line.
+int run_console(Engine& engine, std::istream& script, std::ostream& out, std::ostream& err,
+                const ConsoleOptions& options = {});
+
+}  // namespace nl::console

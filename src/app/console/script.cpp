@@ -1,0 +1,96 @@
+#include "app/console/script.hpp"
+
+#include <fmt/format.h>
+
+#include <istream>
+#include <ostream>
+
+#include "app/console/console.hpp"
+#include "platform/engine/engine.hpp"
+
+namespace nl::console {
+namespace {
+
+const CommandTable& commands() {
+  static const CommandTable table = [] {
+    CommandTable t;
+    add_time_commands(t);
+    add_pref_commands(t);
+    add_action_commands(t);
+    add_print_commands(t);
+    return t;
+  }();
+  return table;
+}
+
+std::string command_names() {
+  std::string out;
+  for (auto& [name, cmd] : commands()) out += (out.empty() ? "" : ", ") + name;
+  return out;
+}
+
+void run_line(Context& ctx, const Line& line) {
+  const std::string& word = line.tokens[0].text;
+  auto it = commands().find(word);
+  if (it == commands().end())
+    throw ScriptError(fmt::format("unknown command \"{}\" (commands: {})", word, command_names()));
+  const Command& cmd = it->second;
+  std::size_t n = line.arg_count();
+  if (n < cmd.min_args || n > cmd.max_args) {
+    std::string want = cmd.min_args == cmd.max_args ? fmt::format("{}", cmd.min_args)
+                       : cmd.max_args == kAnyArgs   ? fmt::format("at least {}", cmd.min_args)
+                                                    : fmt::format("{} to {}", cmd.min_args, cmd.max_args);
+    throw ScriptError(fmt::format("{} takes {} argument{}, not {}", word, want, cmd.max_args == 1 ? "" : "s", n));
+  }
+  if (cmd.needs_scene) ctx.ensure_scene();
+  cmd.run(ctx, line);
+}
+
+}  // namespace
+
+void Context::emit(const std::string& json_line) const {
+  out << json_line << '\n';
+  out.flush();
+}
+
+void Context::load_scene(int index) {
+  if (index < 0 || index >= static_cast<int>(engine.scenes().build_list().size()))
+    throw ScriptError(
+        fmt::format("no scene at build index {} (the build list has {})", index, engine.scenes().build_list().size()));
+  engine.load_scene_now(index);
+  engine.run_frame();
+}
+
+void Context::ensure_scene() {
+  if (engine.scenes().loads_completed() == 0) load_scene(0);
+}
+
+void Context::run_frames(std::uint64_t n) {
+  // Not engine.run_frames: the script decides when to stop, even after the
+  // game asked to quit (print-quit shows that it did).
+  for (std::uint64_t i = 0; i < n; ++i) engine.run_frame();
+}
+
+int run_console(Engine& engine, std::istream& script, std::ostream& out, std::ostream& err,
+                const ConsoleOptions& options) {
+  Context ctx{engine, out, err, options.game_seconds_frame_cap};
+  std::string text;
+  int number = 0;
+  while (std::getline(script, text)) {
+    ++number;
+    ctx.line = number;
+    try {
+      Line line{number, text, tokenize(text)};
+      if (line.tokens.empty()) continue;
+      run_line(ctx, line);
+    } catch (const std::exception& e) {
+      // ScriptError, BindError, a scene that fails to build, or a fault the
+      // engine did not catch: all end the script at this line.
+      err << "script:" << number << ": " << e.what() << '\n';
+      return 2;
+    }
+  }
+  return 0;
+}
+
+}  // namespace nl::console

@@ -1,0 +1,181 @@
+#include "app/options.hpp"
+
+#include <CLI/CLI.hpp>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace nl::app {
+namespace {
+
+// CLI11's own NonNegativeNumber lets "nan" through.
+const CLI::Validator kSeconds(
+    [](std::string& s) -> std::string {
+      try {
+        std::size_t used = 0;
+        double d = std::stod(s, &used);
+        if (used == s.size() && std::isfinite(d) && d >= 0) return {};
+      } catch (const std::exception&) {
+      }
+      return "Value " + s + " is not a number of seconds >= 0";
+    },
+    "", "seconds");
+
+// Whole numbers from `min` to `max`, with a message that says so (CLI11's
+// ranges print doubles).
+template <class N>
+CLI::Validator whole(N min, N max, const std::string& what) {
+  return CLI::Validator(
+      [min, max, what](std::string& s) -> std::string {
+        N v{};
+        auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+        if (ec == std::errc() && p == s.data() + s.size() && !s.empty() && v >= min && v <= max) return {};
+        return "Value " + s + " is not " + what;
+      },
+      "", what);
+}
+
+// "WxH", each from 1 to 16384 pixels.
+std::optional<WindowSize> parse_size(const std::string& s) {
+  const auto x = s.find('x');
+  if (x == std::string::npos) return std::nullopt;
+  WindowSize w;
+  auto read = [](const char* b, const char* e, int& v) {
+    auto [p, ec] = std::from_chars(b, e, v);
+    return ec == std::errc() && p == e && b != e && v >= 1 && v <= 16384;
+  };
+  if (!read(s.data(), s.data() + x, w.width) || !read(s.data() + x + 1, s.data() + s.size(), w.height))
+    return std::nullopt;
+  return w;
+}
+
+const CLI::Validator kSize(
+    [](std::string& s) -> std::string {
+      return parse_size(s) ? std::string() : "Value " + s + " is not a size WxH (e.g. 1280x720)";
+    },
+    "", "WxH");
+
+const CLI::Validator kNotEmpty([](std::string& s) { return s.empty() ? std::string("an empty path") : std::string(); },
+                               "", "not empty");
+
+std::string first_line(std::string s) {
+  if (auto nl = s.find('\n'); nl != std::string::npos) s.resize(nl);
+  return s;
+}
+
+}  // namespace
+
+CommandLine parse_command_line(int argc, const char* const* argv) {
+  CommandLine cl;
+  RunOptions& o = cl.options;
+  CLI::App app{"Nitro Lane, an arcade driving game", "nitrolane"};
+
+  std::string data_dir, content, autoplay, consent, script, ad_fill, remote, screenshot, size;
+  int level = 0, env = 0, vehicle = 0, difficulty = 0, memory_mb = 0;
+  double max_game_seconds = 0, ad_latency = 0;
+  std::uint64_t frames = 0;
+
+  app.add_flag("--version", o.version, "print the version and exit");
+  app.add_flag("--prefs", o.prefs, "print every saved value as one JSON object and exit");
+  app.add_flag("--headless", o.headless, "no window, no sound device, fixed frame time");
+  auto* data_dir_opt = app.add_option("--data-dir", data_dir, "saves and logs")->check(kNotEmpty)->type_name("DIR");
+  auto* content_opt =
+      app.add_option("--content", content, "scenes, prefabs, config and assets")->check(kNotEmpty)->type_name("DIR");
+  auto* autoplay_opt = app.add_option("--autoplay", autoplay, "the autopilot plays through the menus and a level")
+                           ->check(CLI::IsMember({"career", "race"}).description(""))
+                           ->type_name("career|race");
+  constexpr int kIntMax = std::numeric_limits<int>::max();
+  auto* level_opt = app.add_option("--level", level, "level number (1 and up)")
+                        ->check(whole(1, kIntMax, "a level number >= 1"))
+                        ->type_name("N");
+  auto* env_opt =
+      app.add_option("--env", env, "0 forest, 1 desert, 2 snow")->check(whole(0, 2, "0, 1 or 2"))->type_name("0|1|2");
+  auto* vehicle_opt = app.add_option("--vehicle", vehicle, "vehicle index 0..5")
+                          ->check(whole(0, 5, "a vehicle index from 0 to 5"))
+                          ->type_name("I");
+  auto* difficulty_opt = app.add_option("--difficulty", difficulty, "0 easy, 1 normal, 2 expert")
+                             ->check(whole(0, 2, "0, 1 or 2"))
+                             ->type_name("0|1|2");
+  auto* consent_opt = app.add_option("--consent", consent, "answer to the consent question")
+                          ->check(CLI::IsMember({"yes", "no"}).description(""))
+                          ->type_name("yes|no");
+  auto* max_gs_opt = app.add_option("--max-game-seconds", max_game_seconds, "give up after S seconds of game time")
+                         ->check(kSeconds)
+                         ->type_name("S");
+  auto* memory_opt = app.add_option("--memory-mb", memory_mb, "pretend the device has M MB")
+                         ->check(whole(1, kIntMax, "a number of MB >= 1"))
+                         ->type_name("M");
+  auto* frames_opt = app.add_option("--frames", frames, "run N frames and exit")
+                         ->check(whole<std::uint64_t>(0, UINT64_MAX, "a whole number >= 0"))
+                         ->type_name("N");
+  auto* script_opt = app.add_option("--script", script, "run a console script (- reads it from stdin)")
+                         ->check(kNotEmpty)
+                         ->type_name("FILE|-");
+  auto* ad_fill_opt = app.add_option("--ad-fill", ad_fill, "the simulated ad network's fill")
+                          ->check(CLI::IsMember({"on", "off"}).description(""))
+                          ->type_name("on|off");
+  auto* ad_latency_opt = app.add_option("--ad-latency", ad_latency, "the simulated ad network's load latency")
+                             ->check(kSeconds)
+                             ->type_name("S");
+  auto* remote_opt = app.add_option("--remote-settings", remote, "the remote settings source (JSON)")
+                         ->check(kNotEmpty)
+                         ->type_name("FILE");
+  auto* screenshot_opt = app.add_option("--screenshot", screenshot, "windowed: write a PNG of the last frame")
+                             ->check(kNotEmpty)
+                             ->type_name("FILE");
+
+  app.add_flag("--windowed", o.windowed, "play in a window (the default)");
+  app.add_flag("--fullscreen", o.fullscreen, "play full screen at the desktop's size");
+  auto* size_opt = app.add_option("--size", size, "the window's size")->check(kSize)->type_name("WxH");
+  app.add_flag("--no-vsync", o.no_vsync, "draw frames as fast as possible");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    cl.out = app.help();
+    cl.exit_code = 0;
+    return cl;
+  } catch (const CLI::ParseError& e) {
+    cl.err = "nitrolane: " + first_line(e.what());
+    cl.exit_code = 2;
+    return cl;
+  }
+
+  auto given = [](const CLI::Option* opt) { return opt->count() > 0; };
+  if (given(data_dir_opt)) o.data_dir = data_dir;
+  if (given(content_opt)) o.content = content;
+  if (given(autoplay_opt)) o.autoplay = autoplay == "career" ? AutoplayMode::Career : AutoplayMode::Race;
+  if (given(level_opt)) o.level = level;
+  if (given(env_opt)) o.env = env;
+  if (given(vehicle_opt)) o.vehicle = vehicle;
+  if (given(difficulty_opt)) o.difficulty = difficulty;
+  if (given(consent_opt)) o.consent = consent == "yes";
+  if (given(max_gs_opt)) o.max_game_seconds = max_game_seconds;
+  if (given(memory_opt)) o.memory_mb = memory_mb;
+  if (given(frames_opt)) o.frames = frames;
+  if (given(script_opt)) o.script = script;
+  if (given(ad_fill_opt)) o.ad_fill = ad_fill == "on";
+  if (given(ad_latency_opt)) o.ad_latency = ad_latency;
+  if (given(remote_opt)) o.remote_settings = remote;
+  if (given(screenshot_opt)) o.screenshot = screenshot;
+  if (given(size_opt)) o.window_size = parse_size(size);
+  return cl;
+}
+
+std::optional<std::string> check_run_options(const RunOptions& o) {
+  auto not_yet = [](const char* what) { return std::string("nitrolane: ") + what + " is not available yet"; };
+  if (o.autoplay) return not_yet("--autoplay");
+  if (o.remote_settings) return not_yet("--remote-settings");
+  if (o.ad_fill) return not_yet("--ad-fill");
+  if (o.ad_latency) return not_yet("--ad-latency");
+  if (o.screenshot && o.headless) return std::string("nitrolane: --screenshot needs a window; drop --headless");
+  if (o.windowed && o.fullscreen) return std::string("nitrolane: --windowed and --fullscreen cannot be used together");
+  if (o.headless && (o.windowed || o.fullscreen))
+    return std::string("nitrolane: --windowed and --fullscreen need a window; drop --headless");
+  if (o.script && o.frames)
+    return std::string("nitrolane: --frames cannot be used with --script (the script runs its own frames)");
+  return std::nullopt;
+}
+
+}  // namespace nl::app

@@ -1,0 +1,120 @@
+#include "app/sdl_input.hpp"
+
+#include <cmath>
+#include <optional>
+
+namespace nl::app {
+namespace {
+
+std::optional<Key> map_key(SDL_Keycode k) {
+  switch (k) {
+    case SDLK_ESCAPE:
+    case SDLK_AC_BACK:
+      return Key::Back;
+    case SDLK_UP:
+      return Key::Up;
+    case SDLK_DOWN:
+      return Key::Down;
+    case SDLK_LEFT:
+      return Key::Left;
+    case SDLK_RIGHT:
+      return Key::Right;
+    case SDLK_w:
+      return Key::W;
+    case SDLK_a:
+      return Key::A;
+    case SDLK_s:
+      return Key::S;
+    case SDLK_d:
+      return Key::D;
+    case SDLK_SPACE:
+      return Key::Space;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+      return Key::Shift;
+    case SDLK_n:
+      return Key::N;
+    case SDLK_c:
+      return Key::C;
+    case SDLK_r:
+      return Key::R;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return Key::Enter;
+    case SDLK_F11:
+      return Key::F11;
+    default:
+      return std::nullopt;
+  }
+}
+
+float axis(SDL_GameController* pad, SDL_GameControllerAxis a) {
+  // Sticks rest a little off centre; ignore the first 15 %.
+  constexpr float kDeadZone = 0.15f;
+  float v = static_cast<float>(SDL_GameControllerGetAxis(pad, a)) / 32767.0f;
+  if (std::fabs(v) < kDeadZone) return 0;
+  return std::fmax(-1.0f, std::fmin(1.0f, v));
+}
+
+}  // namespace
+
+SdlInput::~SdlInput() {
+  if (pad_) SDL_GameControllerClose(pad_);
+}
+
+void SdlInput::update_axes(Input& input) const {
+  if (!pad_) return;
+  float steer = axis(pad_, SDL_CONTROLLER_AXIS_LEFTX);
+  float throttle = axis(pad_, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) - axis(pad_, SDL_CONTROLLER_AXIS_TRIGGERLEFT);
+  input.set_axes(steer, throttle);
+}
+
+void SdlInput::poll(Engine& engine, Input& input) {
+  SDL_Event ev;
+  while (SDL_PollEvent(&ev)) {
+    switch (ev.type) {
+      case SDL_QUIT:
+        engine.request_quit();
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        if (ev.key.repeat) break;
+        if (auto k = map_key(ev.key.keysym.sym)) input.queue_key(*k, ev.type == SDL_KEYDOWN);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        if (ev.button.button == SDL_BUTTON_LEFT)
+          input.queue_pointer(ev.type == SDL_MOUSEBUTTONDOWN,
+                              {static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)});
+        break;
+      case SDL_MOUSEMOTION:
+        input.queue_pointer_move({static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)});
+        break;
+      case SDL_WINDOWEVENT:
+        // Keys let go while another window has focus never send their key-up.
+        if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+          for (int k = 0; k < static_cast<int>(Key::Count); ++k) input.queue_key(static_cast<Key>(k), false);
+        break;
+      case SDL_CONTROLLERDEVICEADDED:
+        if (!pad_) pad_ = SDL_GameControllerOpen(ev.cdevice.which);
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        if (pad_ && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad_)) == ev.cdevice.which) {
+          SDL_GameControllerClose(pad_);
+          pad_ = nullptr;
+          input.set_axes(0, 0);
+        }
+        break;
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP:
+        if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_BACK)
+          input.queue_key(Key::Back, ev.type == SDL_CONTROLLERBUTTONDOWN);
+        break;
+      default:
+        break;
+    }
+  }
+  update_axes(input);
+}
+
+}  // namespace nl::app

@@ -1,0 +1,76 @@
+#include "app/session.hpp"
+
+#include <fmt/format.h>
+
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/engine/log.hpp"
+#include "platform/render/scene_settings.hpp"
+#include "platform/scene_data/loader.hpp"
+#include "platform/store/data_dir.hpp"
+
+namespace nl::app {
+
+namespace fs = std::filesystem;
+
+Session::~Session() {
+  engine.reset();
+  set_content(nullptr);
+  prefs.reset();
+  if (memory_overridden) SystemInfo::override_memory_mb(0);
+  log::close_file();
+}
+
+void apply_quiet_env() {
+  const char* quiet = std::getenv("NL_QUIET");
+  if (quiet && std::string_view(quiet) == "1") log::set_stderr_level(LogLevel::Error);
+}
+
+std::unique_ptr<Session> open_session(const RunOptions& o) {
+  auto s = std::make_unique<Session>();
+  s->data_dir = o.data_dir ? *o.data_dir : default_data_dir();
+  std::error_code ec;
+  fs::create_directories(s->data_dir, ec);
+  if (ec || !fs::is_directory(s->data_dir))
+    throw StartupError(fmt::format("nitrolane: cannot use the data dir {}: {}", s->data_dir.string(),
+                                   ec ? ec.message() : "not a directory"));
+  log::open_file(s->data_dir / "nitrolane.log");
+  log::infof("nitrolane {} starting; data dir {}", NL_VERSION, s->data_dir.string());
+  s->prefs = SqlitePrefs::open(prefs_file(s->data_dir));
+
+  fs::path root = o.content ? *o.content : default_content_root();
+  std::shared_ptr<const Content> content;
+  try {
+    content = std::make_shared<const Content>(Content::open(root));
+    content->check_all_scenes();
+  } catch (const LoadError& e) {
+    // stderr gets the message once, below; the log file keeps it too.
+    log::infof("start-up stopped: {}", e.what());
+    throw StartupError(fmt::format("nitrolane: {}", e.what()));
+  }
+
+  EngineSettings settings;
+  settings.headless = o.headless;
+  // The engine resets the run-wide statics, so what follows comes after it.
+  s->engine = std::make_unique<Engine>(settings);
+  s->engine->set_prefs(s->prefs.get());
+  s->engine->scenes().set_build_list(content->build_list());
+  s->engine->scenes().set_builder(content->builder());
+  set_content(content);
+  if (o.memory_mb) {
+    SystemInfo::override_memory_mb(*o.memory_mb);
+    s->memory_overridden = true;
+  }
+  return s;
+}
+
+void load_first_scene(Session& s) {
+  try {
+    s.engine->load_scene_now(0);
+  } catch (const LoadError& e) {
+    throw StartupError(fmt::format("nitrolane: {}", e.what()));
+  }
+}
+
+}  // namespace nl::app

@@ -1,0 +1,43 @@
+#pragma once
+// One run's set-up, shared by every way of running: the data dir with its
+// store and log file, the checked content root, and an engine holding both.
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+#include "app/options.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/store/sqlite_prefs.hpp"
+
+namespace nl::app {
+
+/// Bad input found before the first frame; what() is the line for stderr and the run exits 2.
+class StartupError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct Session {
+  std::filesystem::path data_dir;
+  std::unique_ptr<SqlitePrefs> prefs;
+  bool memory_overridden = false;  // --memory-mb is process-wide: undone when the run ends
+  std::unique_ptr<Engine> engine;  // declared last: destroyed before the store it writes to
+
+  Session() = default;
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+  ~Session();
+};
+
+/// Creates the data dir, opens its store and log file, opens the content
+/// root and builds every scene of its build list once to check it, then
+/// makes the engine. Throws StartupError.
+std::unique_ptr<Session> open_session(const RunOptions& o);
+
+/// Loads build index 0 between frames. Throws StartupError.
+void load_first_scene(Session& s);
+
+/// Lowers the stderr log level when NL_QUIET=1 (the test runner sets it).
+void apply_quiet_env();
+
+}  // namespace nl::app

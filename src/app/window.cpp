@@ -1,0 +1,159 @@
+// The windowed run: an SDL window with an OpenGL context, the window's input,
+// and a frame loop paced by the clock (and vsync where the driver gives it).
+// Console scripts run in the same window, so a screenshot can show any state
+// a script reaches.
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <cstdlib>
+#include <memory>
+#include <ostream>
+#include <stdexcept>
+
+#include "app/app.hpp"
+#include "app/console/console.hpp"
+#include "app/screenshot.hpp"
+#include "app/sdl_input.hpp"
+#include "app/session.hpp"
+#include "platform/engine/log.hpp"
+#include "platform/render/gl_renderer.hpp"
+#include "platform/render/scene_settings.hpp"
+
+namespace nl::app {
+namespace {
+
+struct Window {
+  SDL_Window* window = nullptr;
+  SDL_GLContext gl = nullptr;
+  bool sdl_up = false;
+  ~Window() {
+    if (gl) SDL_GL_DeleteContext(gl);
+    if (window) SDL_DestroyWindow(window);
+    if (sdl_up) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+  }
+};
+
+bool env_set(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v;
+}
+
+int no_window(std::ostream& err, const char* what) {
+  err << "nitrolane: cannot open a window (" << what << ": " << SDL_GetError()
+      << "); use --headless to run without one\n";
+  return 2;
+}
+
+/// Opens the window with its context current; 0, or the exit status.
+int open_window(Window& win, const RunOptions& o, std::ostream& err) {
+  // Left to itself SDL tries Wayland first and complains on an X display.
+  if (!env_set("SDL_VIDEODRIVER") && env_set("DISPLAY") && !env_set("WAYLAND_DISPLAY"))
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) return no_window(err, "no display");
+  win.sdl_up = true;
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  const int w = o.window_size ? o.window_size->width : 1280;
+  const int h = o.window_size ? o.window_size->height : 720;
+  win.window = SDL_CreateWindow("Nitro Lane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  if (!win.window) return no_window(err, "no window");
+  win.gl = SDL_GL_CreateContext(win.window);
+  if (!win.gl) return no_window(err, "no OpenGL context");
+  SDL_GL_MakeCurrent(win.window, win.gl);
+  return 0;
+}
+
+/// The engine draws into the window and reads its input while this lives.
+class Attached {
+ public:
+  Attached(Engine& e, SDL_Window* w) : e_(e), renderer_(w) {
+    e_.set_input_source(&input_);
+    e_.set_renderer(&renderer_);
+  }
+  ~Attached() {
+    e_.set_input_source(nullptr);
+    e_.set_renderer(nullptr);
+  }
+  Attached(const Attached&) = delete;
+  Attached& operator=(const Attached&) = delete;
+
+ private:
+  Engine& e_;
+  SdlInput input_;
+  GlRenderer renderer_;
+};
+
+std::unique_ptr<Attached> attach(Engine& e, SDL_Window* w, std::ostream& err) {
+  try {
+    return std::make_unique<Attached>(e, w);
+  } catch (const std::runtime_error& ex) {
+    err << "nitrolane: cannot draw in the window: " << ex.what() << '\n';
+    return nullptr;
+  }
+}
+
+/// The last frame is still in the back buffer: the renderer presents a frame
+/// only when it starts the next one.
+int screenshot(const Window& win, const RunOptions& o, std::ostream& err) {
+  if (!o.screenshot) return 0;
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(win.window, &w, &h);
+  std::string why;
+  if (!write_screenshot(*o.screenshot, w, h, why)) {
+    err << "nitrolane: no screenshot: " << why << '\n';
+    return 2;
+  }
+  return 0;
+}
+
+void apply_vsync(const RunOptions& o, int& applied) {
+  const int want = o.no_vsync ? 0 : QualitySettings::vsync_count;
+  if (want == applied) return;
+  applied = want;
+  SDL_GL_SetSwapInterval(want > 0 ? 1 : 0);
+}
+
+}  // namespace
+
+int run_windowed(Session& s, const RunOptions& o, std::ostream& err) {
+  Window win;
+  if (int status = open_window(win, o, err)) return status;
+  Engine& e = *s.engine;
+  auto attached = attach(e, win.window, err);
+  if (!attached) return 2;
+
+  load_first_scene(s);
+  int vsync_applied = -1;
+  std::uint64_t n = 0;
+  auto done = [&] {
+    return e.quit_requested() || (o.frames && n >= *o.frames) ||
+           (o.max_game_seconds && e.time().game_time() >= *o.max_game_seconds);
+  };
+  while (!done()) {
+    apply_vsync(o, vsync_applied);
+    e.run_frame();
+    ++n;
+  }
+  log::infof("windowed run ended after {} frames", n);
+  return screenshot(win, o, err);
+}
+
+int run_windowed_script(Session& s, std::istream& script, std::ostream& out, std::ostream& err,
+                        const RunOptions& o) {
+  Window win;
+  if (int status = open_window(win, o, err)) return status;
+  auto attached = attach(*s.engine, win.window, err);
+  if (!attached) return 2;
+  // Scripts run as fast as they can: waiting for the screen would only slow them.
+  SDL_GL_SetSwapInterval(0);
+  const int status = console::run_console(*s.engine, script, out, err);
+  if (status != 0) return status;
+  return screenshot(win, o, err);
+}
+
+}  // namespace nl::app

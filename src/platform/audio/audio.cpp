@@ -1,0 +1,139 @@
+#include "platform/audio/audio.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/audio/audio_backend.hpp"
+#include "platform/engine/log.hpp"
+#include "platform/engine/object.hpp"
+#include "platform/engine/statics.hpp"
+#include "platform/scene_data/loader.hpp"
+#include "platform/scene_data/reflect.hpp"
+
+namespace nl {
+namespace {
+
+float g_listener_volume = 1.0f;
+
+const StaticReset reset_audio([] {
+  audio::backend().stop_all();
+  g_listener_volume = 1.0f;
+  audio::backend().set_listener_volume(1.0f);
+});
+
+float clamp01(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
+
+std::filesystem::path audio_root() {
+  if (const Content* c = current_content()) return c->root() / "audio";
+  return default_content_root() / "audio";
+}
+
+}  // namespace
+
+std::filesystem::path AudioClip::resolved_path() const {
+  std::filesystem::path rel(file);
+  bool escapes = rel.empty() || rel.is_absolute() || rel.has_root_name();
+  for (const auto& part : rel) escapes = escapes || part == "..";
+  if (escapes) {
+    log::errorf("audio clip {}: \"{}\" is not a file under the audio folder", object().path(), file);
+    return {};
+  }
+  return audio_root() / rel;
+}
+
+// Sources -------------------------------------------------------------------
+
+void AudioSource::stop_voice() {
+  if (voice_) audio::backend().stop(voice_);
+  voice_ = 0;
+  voice_clip_.reset();
+}
+
+void AudioSource::play() {
+  stop_voice();
+  playing = false;
+  AudioClip* c = clip.get();
+  if (!c) return;
+  if (!is_active_and_enabled()) {
+    log::warnf("audio source {} is not active: it cannot play", object().path());
+    return;
+  }
+  std::filesystem::path path = c->resolved_path();
+  if (path.empty()) return;
+  auto& be = audio::backend();
+  std::optional<float> len = be.load(path);
+  if (!len) return;
+  c->length = *len;
+  applied_volume_ = clamp01(volume);
+  voice_ = be.start(path, loop, applied_volume_);
+  if (!voice_) return;
+  voice_clip_ = clip;
+  playing = true;
+}
+
+void AudioSource::stop() {
+  stop_voice();
+  playing = false;
+}
+
+bool AudioSource::is_playing() const { return playing && voice_ && audio::backend().playing(voice_); }
+
+float AudioSource::play_position() const { return is_playing() ? audio::backend().position(voice_) : 0.0f; }
+
+void AudioSource::on_start() {
+  if (play_on_start || playing) play();
+}
+
+void AudioSource::on_frame() {
+  auto& be = audio::backend();
+  if (voice_ && !be.playing(voice_)) {  // a one-shot ended
+    voice_ = 0;
+    voice_clip_.reset();
+    playing = false;
+    return;
+  }
+  if (playing && (!voice_ || voice_clip_ != clip)) {
+    play();  // asked to play from outside, or handed a new clip while playing
+    return;
+  }
+  if (!playing && voice_) {
+    stop_voice();
+    return;
+  }
+  if (voice_ && clamp01(volume) != applied_volume_) {
+    applied_volume_ = clamp01(volume);
+    be.set_volume(voice_, applied_volume_);
+  }
+}
+
+void AudioSource::on_disable() { stop(); }
+void AudioSource::on_destroy() { stop(); }
+
+// Listener -------------------------------------------------------------------
+
+float AudioListener::volume() { return g_listener_volume; }
+
+void AudioListener::set_volume(float v) {
+  if (std::isnan(v)) return;
+  g_listener_volume = std::clamp(v, 0.0f, 1.0f);
+  audio::backend().set_listener_volume(g_listener_volume);
+}
+
+}  // namespace nl
+
+using nl::AudioClip;
+using nl::AudioSource;
+
+NL_REGISTER_TYPE(AudioClip) { t.field("file", &AudioClip::file).field("length", &AudioClip::length); }
+
+NL_REGISTER_TYPE(AudioSource) {
+  t.field("clip", &AudioSource::clip)
+      .field("volume", &AudioSource::volume)
+      .field("loop", &AudioSource::loop)
+      .field("play_on_start", &AudioSource::play_on_start)
+      .field("min_distance", &AudioSource::min_distance)
+      .field("max_distance", &AudioSource::max_distance)
+      .field("playing", &AudioSource::playing)
+      .op("play", &AudioSource::play)
+      .op("stop", &AudioSource::stop);
+}

@@ -1,0 +1,65 @@
+#pragma once
+// Clips, sources and the global listener volume. A backend plays them: SDL_mixer
+// in a window, a silent one headless that tracks what each source plays
+// (audio_backend.hpp).
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include "platform/engine/component.hpp"
+#include "platform/engine/handle.hpp"
+
+namespace nl {
+
+/// A sound as an asset in the scene: an object carrying it is referred to by path.
+class AudioClip : public Component {
+ public:
+  /// File under the content root's audio/ folder.
+  std::string file;
+  /// Length in seconds (0 until the backend has read the file).
+  float length = 0;
+
+  /// Where the file lives; empty (and logged) when `file` is absolute or
+  /// climbs out of the audio folder, so scene data cannot point elsewhere.
+  std::filesystem::path resolved_path() const;
+};
+
+class AudioSource : public Component {
+ public:
+  Ref<AudioClip> clip;
+  float volume = 1;
+  bool loop = false;
+  bool play_on_start = false;
+  float min_distance = 1;
+  float max_distance = 500;
+  /// Whether the source is sounding. play() and stop() set it; a one-shot
+  /// clears it when its clip ends. Setting it directly (scene data, the
+  /// console) starts or stops the source at its next frame.
+  bool playing = false;
+
+  /// Starts the clip from the beginning (an empty clip plays nothing).
+  void play();
+  void stop();
+  bool is_playing() const;
+  /// Seconds into the clip.
+  float play_position() const;
+
+  void on_start() override;
+  void on_disable() override;
+  void on_destroy() override;
+  void on_frame() override;
+
+ private:
+  void stop_voice();
+  std::uint64_t voice_ = 0;   // the backend's voice, 0 when none
+  Ref<AudioClip> voice_clip_;  // what the voice plays, to notice a new clip
+  float applied_volume_ = -1;
+};
+
+/// The global listener volume (0..1) that applies to every source.
+struct AudioListener {
+  static float volume();
+  static void set_volume(float v);  // clamped to [0, 1]; NaN ignored
+};
+
+}  // namespace nl

@@ -1,0 +1,28 @@
+#include "platform/engine/random.hpp"
+
+#include <random>
+
+#include "platform/engine/statics.hpp"
+
+namespace nl::random {
+namespace {
+
+std::mt19937& generator() {
+  static std::mt19937 g{std::random_device{}()};
+  return g;
+}
+
+const StaticReset reset_random([] { generator().seed(std::random_device{}()); });
+
+}  // namespace
+
+std::int32_t range(std::int32_t lo, std::int32_t hi) {
+  if (hi <= lo + 1) return lo;
+  return std::uniform_int_distribution<std::int32_t>(lo, hi - 1)(generator());
+}
+
+float value() { return std::uniform_real_distribution<float>(0.0f, 1.0f)(generator()); }
+
+void seed(std::uint32_t s) { generator().seed(s); }
+
+}  // namespace nl::random

@@ -1,0 +1,107 @@
+#pragma once
+// The physics world on Bullet. The engine steps it at its fixed step in
+// scaled game time; each step it
+//   1 builds what was registered since the last step and takes up what the
+//     game moved (a teleport, a new velocity, a kinematic switch),
+//   2 steps Bullet once by exactly that step (so runs repeat byte for byte),
+//   3 writes poses and velocities back to the objects and rigid bodies,
+//   4 tests every trigger volume against the bodies (Bullet's contactTest:
+//     enter and exit land on the step they happen) and collects the pairs of
+//     bodies that started touching, one per pair however many points Bullet has,
+//   5 hands all of it to the engine's dispatch_* calls, after the step.
+// Rigid bodies and colliders register themselves when enabled.
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+
+#include "platform/engine/engine.hpp"
+#include "platform/engine/handle.hpp"
+
+namespace nl {
+class Collider;
+class RigidBody;
+}  // namespace nl
+
+namespace nl::physics {
+
+struct WorldSettings {
+  glm::vec3 gravity{0.0f, -9.81f, 0.0f};
+};
+
+class BulletWorld final : public PhysicsWorld {
+ public:
+  /// Attaches itself to `engine` and takes up the bodies and colliders already enabled there.
+  explicit BulletWorld(Engine& engine, WorldSettings settings = {});
+  /// Detaches itself from the engine if it is still attached.
+  ~BulletWorld() override;
+  BulletWorld(const BulletWorld&) = delete;
+  BulletWorld& operator=(const BulletWorld&) = delete;
+
+  /// The Bullet world attached to `engine`, or nullptr.
+  static BulletWorld* of(Engine& engine);
+
+  void step(float dt) override;
+
+  // Registration, from the components' on_enable / on_disable.
+  void add_body(RigidBody& rb);
+  void remove_body(RigidBody& rb);
+  void add_collider(Collider& c);
+  void remove_collider(Collider& c);
+
+  /// The Bullet body of a registered rigid body, built now if still pending; nullptr otherwise.
+  btRigidBody* bullet_body(RigidBody& rb);
+  /// Attaches an action (a raycast vehicle) to a body: stepped with the world,
+  /// removed and freed with the body.
+  void attach_action(RigidBody& rb, std::unique_ptr<btActionInterface> action);
+  /// The action attached to a body, or nullptr.
+  btActionInterface* action_of(const RigidBody& rb) const;
+
+  btDiscreteDynamicsWorld& dynamics() { return *world_; }
+  std::uint64_t steps() const { return steps_; }
+  /// Registered bodies and colliders (one entry per rigid body or per lone collider).
+  std::size_t entry_count() const { return order_.size(); }
+
+  struct Entry;  // one rigid body with its shapes, or one lone collider
+
+ private:
+  Entry* make_entry(const Component& key, SceneObject& o);
+  void drop_entry(const Component& key);
+  void build(Entry& e);
+  void rebuild_shape(Entry& e);
+  void sync_in(Entry& e);
+  void sync_out(Entry& e);
+  void set_kinematic(Entry& e, bool kinematic);
+  void test_triggers();
+  void collect_contacts();
+  void deliver_events();
+
+  Engine& engine_;
+  std::unique_ptr<btDefaultCollisionConfiguration> config_;
+  std::unique_ptr<btCollisionDispatcher> dispatcher_;
+  std::unique_ptr<btDbvtBroadphase> broadphase_;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+  std::unique_ptr<btDiscreteDynamicsWorld> world_;
+
+  std::unordered_map<const Component*, std::unique_ptr<Entry>> entries_;
+  std::vector<Entry*> order_;  // by registration: the one order everything is walked in
+  std::uint64_t next_id_ = 1;
+  std::uint64_t steps_ = 0;
+
+  struct Event {
+    enum Kind { Enter, Exit, Contact } kind;
+    Ref<SceneObject> a, b;
+  };
+  std::vector<Event> events_;
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> touching_;  // sorted pairs of entry ids
+};
+
+/// Makes a Bullet world and attaches it to the engine (headless and windowed
+/// alike). Keep it alive as long as the engine runs; destroying it detaches it.
+std::unique_ptr<BulletWorld> attach_bullet_world(Engine& engine, WorldSettings settings = {});
+
+}  // namespace nl::physics

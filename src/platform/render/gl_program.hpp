@@ -1,0 +1,40 @@
+#pragma once
+// Shader programs and the vertex buffers the renderer keeps on the GPU.
+#include <epoxy/gl.h>
+
+#include <string>
+
+#include "platform/render/primitive_mesh.hpp"
+
+namespace nl::gl {
+
+/// A linked program; throws std::runtime_error with the driver's log when
+/// a stage does not compile or the program does not link.
+class Program {
+ public:
+  Program(const char* vertex_src, const char* fragment_src);
+  ~Program();
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+  void use() const { glUseProgram(id_); }
+  GLint uniform(const char* name) const { return glGetUniformLocation(id_, name); }
+
+ private:
+  GLuint id_ = 0;
+};
+
+/// A mesh on the GPU: position (0), normal (1) and uv (2) attributes.
+class MeshBuffer {
+ public:
+  explicit MeshBuffer(const MeshData& m);
+  ~MeshBuffer();
+  MeshBuffer(const MeshBuffer&) = delete;
+  MeshBuffer& operator=(const MeshBuffer&) = delete;
+  void draw() const;
+
+ private:
+  GLuint vao_ = 0, vbo_ = 0, ebo_ = 0;
+  GLsizei count_ = 0;
+};
+
+}  // namespace nl::gl

@@ -1,0 +1,65 @@
+#include "platform/render/gl_renderer.hpp"
+
+#include <epoxy/gl.h>
+#include <fmt/format.h>
+
+#include <chrono>
+
+#include "platform/render/gl_font.hpp"
+#include "platform/render/gl_scene_pass.hpp"
+#include "platform/render/gl_textures.hpp"
+#include "platform/render/gl_ui_pass.hpp"
+#include "platform/render/ui_pointer.hpp"
+
+namespace nl {
+
+struct GlRenderer::Impl {
+  gl::TextureCache textures;
+  gl::ScenePass scene;
+  gl::UiPass ui;
+  UiPointer pointer;
+  std::unique_ptr<gl::Font> font = gl::Font::load_default();
+
+  // Frame rate over the last half second, so the number can be read.
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point window_start = Clock::now();
+  int frames_in_window = 0;
+  double fps = 0;
+
+  void count_frame() {
+    ++frames_in_window;
+    const double s = std::chrono::duration<double>(Clock::now() - window_start).count();
+    if (s >= 0.5) {
+      fps = frames_in_window / s;
+      frames_in_window = 0;
+      window_start = Clock::now();
+    }
+  }
+};
+
+GlRenderer::GlRenderer(SDL_Window* window) : window_(window), impl_(std::make_unique<Impl>()) {}
+
+GlRenderer::~GlRenderer() = default;
+
+void GlRenderer::render(Engine& engine) {
+  if (drawn_) SDL_GL_SwapWindow(window_);
+  drawn_ = true;
+  if (engine.input().key_down(Key::F11)) show_fps_ = !show_fps_;
+  impl_->count_frame();
+  int w = 0, h = 0, ww = 0, wh = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  SDL_GetWindowSize(window_, &ww, &wh);
+  impl_->pointer.update(engine, {static_cast<float>(ww), static_cast<float>(wh)});
+  if (w <= 0 || h <= 0) return;
+  const glm::vec2 size{static_cast<float>(w), static_cast<float>(h)};
+  // Pointer events come in window points; a high-density screen has more pixels.
+  glm::vec2 pointer = engine.input().pointer_position();
+  if (ww > 0 && wh > 0) pointer *= size / glm::vec2(static_cast<float>(ww), static_cast<float>(wh));
+
+  glViewport(0, 0, w, h);
+  impl_->scene.draw(engine, size, impl_->textures);
+  const std::string overlay = show_fps_ ? fmt::format("{:.0f} fps", impl_->fps) : std::string();
+  impl_->ui.draw(engine, size, pointer, impl_->textures, impl_->font.get(), overlay);
+}
+
+}  // namespace nl

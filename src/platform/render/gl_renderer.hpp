@@ -1,0 +1,38 @@
+#pragma once
+// The windowed renderer: the 3D scene, then the UI, into an SDL window's
+// OpenGL 3.3 core context. Each frame first presents the one before, so the
+// last frame of a run stays in the back buffer for a screenshot. Pointer
+// presses on the UI are hit-tested here against the rects it draws.
+#include <SDL.h>
+
+#include <memory>
+
+#include "platform/engine/engine.hpp"
+
+namespace nl {
+
+class GlRenderer final : public Renderer {
+ public:
+  /// Needs the window's GL context current. Throws std::runtime_error when
+  /// the driver cannot build the shaders.
+  explicit GlRenderer(SDL_Window* window);
+  ~GlRenderer() override;
+  GlRenderer(const GlRenderer&) = delete;
+  GlRenderer& operator=(const GlRenderer&) = delete;
+
+  /// Presents the previous frame, hands this frame's pointer to the UI, draws.
+  void render(Engine& engine) override;
+
+  /// The frame-rate display in the top left corner (F11 toggles it).
+  void set_show_frame_rate(bool on) { show_fps_ = on; }
+  bool show_frame_rate() const { return show_fps_; }
+
+ private:
+  struct Impl;
+  SDL_Window* window_;
+  std::unique_ptr<Impl> impl_;
+  bool show_fps_ = false;
+  bool drawn_ = false;
+};
+
+}  // namespace nl

@@ -1,0 +1,39 @@
+#pragma once
+// The 3D pass: the sky from the sky material, then every mesh renderer
+// active in the hierarchy, lit by the sun and faded into linear fog, seen
+// from the first enabled camera.
+#include <map>
+#include <memory>
+#include <string>
+
+#include <glm/vec2.hpp>
+
+#include "platform/render/gl_program.hpp"
+#include "platform/render/gl_textures.hpp"
+
+namespace nl {
+class Engine;
+}
+
+namespace nl::gl {
+
+class ScenePass {
+ public:
+  ScenePass();
+  ~ScenePass();
+  ScenePass(const ScenePass&) = delete;
+  ScenePass& operator=(const ScenePass&) = delete;
+
+  /// Clears and draws the scene into a `size` pixel framebuffer.
+  void draw(Engine& engine, glm::vec2 size, TextureCache& textures);
+
+ private:
+  const MeshBuffer* mesh(const std::string& name);
+
+  Program lit_;
+  Program sky_;
+  GLuint sky_vao_ = 0;
+  std::map<std::string, std::unique_ptr<MeshBuffer>> meshes_;
+};
+
+}  // namespace nl::gl

@@ -1,0 +1,78 @@
+#include "platform/render/ui_layout.hpp"
+
+#include <cmath>
+
+#include "platform/engine/engine.hpp"
+#include "platform/ui/ui.hpp"
+
+namespace nl {
+namespace {
+
+// Layout runs in canvas units with y up (how anchors and positions are
+// authored); screen rects are made at the end.
+struct Box {
+  glm::vec2 min, max;
+};
+
+Box place(const RectLayout& r, const Box& parent) {
+  const glm::vec2 psize = parent.max - parent.min;
+  const glm::vec2 amin = parent.min + r.anchor_min * psize;
+  const glm::vec2 amax = parent.min + r.anchor_max * psize;
+  // `size` adds to the anchors' span (equal anchors: it is the size).
+  const glm::vec2 size = (amax - amin) + r.size;
+  const glm::vec2 anchor_ref = amin + (amax - amin) * r.pivot;
+  const glm::vec2 pivot_pos = anchor_ref + r.anchored_position;
+  Box b;
+  b.min = pivot_pos - size * r.pivot;
+  b.max = b.min + size;
+  return b;
+}
+
+struct Walker {
+  std::vector<UiNode>& out;
+  float scale;
+  float screen_h;
+
+  UiRect to_screen(const Box& b) const {
+    UiRect r;
+    r.min = {b.min.x * scale, screen_h - b.max.y * scale};
+    r.max = {b.max.x * scale, screen_h - b.min.y * scale};
+    return r;
+  }
+
+  void walk(SceneObject& o, const Box& parent) {
+    if (!o.active_self()) return;
+    Box b = parent;
+    if (const auto* r = o.get_component<RectLayout>()) b = place(*r, parent);
+    out.push_back({&o, to_screen(b), scale});
+    for (const auto& ch : o.children()) walk(*ch, b);
+  }
+};
+
+void find_canvases(SceneObject& o, Walker& w, const Box& screen) {
+  if (!o.active_self()) return;
+  if (o.get_component<RectLayout>()) {
+    // The canvas itself always covers the screen, whatever its own rect says.
+    w.out.push_back({&o, w.to_screen(screen), w.scale});
+    for (const auto& ch : o.children()) w.walk(*ch, screen);
+    return;
+  }
+  for (const auto& ch : o.children()) find_canvases(*ch, w, screen);
+}
+
+}  // namespace
+
+float ui_scale(glm::vec2 screen, glm::vec2 reference) {
+  if (screen.x <= 0 || screen.y <= 0 || reference.x <= 0 || reference.y <= 0) return 1;
+  return std::sqrt((screen.x / reference.x) * (screen.y / reference.y));
+}
+
+std::vector<UiNode> layout_ui(const Engine& engine, glm::vec2 screen, glm::vec2 reference) {
+  std::vector<UiNode> out;
+  Walker w{out, ui_scale(screen, reference), screen.y};
+  const Box canvas{{0, 0}, screen / w.scale};
+  for (const auto& root : engine.roots()) find_canvases(*root, w, canvas);
+  return out;
+}
+
+}  // namespace nl

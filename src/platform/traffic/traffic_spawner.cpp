@@ -1,0 +1,18 @@
+#include "platform/traffic/traffic_spawner.hpp"
+
+#include <algorithm>
+
+#include "platform/scene_data/reflect.hpp"
+
+namespace nl {
+
+void TrafficSpawner::set_counts(std::int32_t total, std::int32_t current) {
+  total_cars = std::max(total, 0);
+  current_cars = std::clamp(current, 0, total_cars);
+}
+
+NL_REGISTER_TYPE(TrafficSpawner) {
+  t.field("total_cars", &TrafficSpawner::total_cars).field("current_cars", &TrafficSpawner::current_cars);
+}
+
+}  // namespace nl

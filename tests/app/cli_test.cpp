@@ -1,0 +1,200 @@
+// The command line's contract, by running the built program.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <stb_image.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "app_test_util.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nl::test::TempDir;
+using nl::test::write_file;
+using ::testing::HasSubstr;
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string shell_quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+/// Runs nitrolane with `args` and extra environment `env` ("NAME=value").
+Result run_nitrolane(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+                     const std::string& stdin_text = "") {
+  TempDir io;
+  write_file(io / "in", stdin_text);
+  std::string cmd = "env";
+  for (auto& e : env) cmd += " " + shell_quote(e);
+  cmd += " " + shell_quote(NL_BINARY);
+  for (auto& a : args) cmd += " " + shell_quote(a);
+  cmd += " <" + shell_quote((io / "in").string()) + " >" + shell_quote((io / "out").string()) + " 2>" +
+         shell_quote((io / "err").string());
+  int raw = std::system(cmd.c_str());
+  Result r;
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.out = slurp(io / "out");
+  r.err = slurp(io / "err");
+  return r;
+}
+
+/// A content root with a one-scene build list.
+void write_content(const fs::path& root, const std::string& scene) {
+  write_file(root / "config.json", "{}");
+  write_file(root / "scenes" / "build_list.json", R"([{"name": "Start", "file": "scenes/Start.json"}])");
+  write_file(root / "scenes" / "Start.json", scene);
+}
+
+class Cli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    write_content(good_.path(), R"({"objects": [{"name": "Root", "children": [{"name": "Child"}]}]})");
+    write_content(
+        bad_.path(), R"({"objects": [{"name": "Root"}, {"name": "B", "children": [{"name": "C", "colour": [1, 0, 0]}]}]})");
+  }
+  std::vector<std::string> expand(std::vector<std::string> args) const {
+    const std::map<std::string, std::string> vars = {{"{data}", data_.path()},
+                                                     {"{empty}", empty_.path()},
+                                                     {"{good}", good_.path()},
+                                                     {"{bad}", bad_.path()},
+                                                     {"{shot}", (data_ / "shot.png").string()}};
+    for (auto& a : args)
+      if (auto it = vars.find(a); it != vars.end()) a = it->second;
+    return args;
+  }
+  TempDir data_, empty_, good_, bad_;
+};
+
+TEST_F(Cli, Contract) {
+  struct Row {
+    std::vector<std::string> args;
+    int status;
+    std::string out;      // exact stdout, when not empty
+    std::string err_has;  // part of the one stderr line, when not empty
+    std::vector<std::string> env = {};
+  };
+  const std::vector<Row> rows = {
+      {{"--version"}, 0, "nitrolane " NL_VERSION "\n", ""},
+      {{"--prefs", "--data-dir", "{empty}"}, 0, "{}\n", ""},
+      {{"--bogus"}, 2, "", "--bogus"},
+      {{"--headless", "stray"}, 2, "", "stray"},
+      {{"--env", "3"}, 2, "", "--env"},
+      {{"--difficulty", "-1"}, 2, "", "--difficulty"},
+      {{"--vehicle", "6"}, 2, "", "--vehicle"},
+      {{"--level", "0"}, 2, "", "--level"},
+      {{"--consent", "maybe"}, 2, "", "--consent"},
+      {{"--ad-fill", "sometimes"}, 2, "", "--ad-fill"},
+      {{"--frames", "5x"}, 2, "", "--frames"},
+      {{"--memory-mb", "0"}, 2, "", "--memory-mb"},
+      {{"--ad-latency", "nan"}, 2, "", "--ad-latency"},
+      {{"--max-game-seconds", "-2"}, 2, "", "--max-game-seconds"},
+      {{"--autoplay", "career"}, 2, "", "--autoplay is not available yet"},
+      {{"--headless", "--screenshot", "{shot}"}, 2, "", "--screenshot needs a window"},
+      {{"--script", "-", "--data-dir", "{data}", "--content", "{good}"},
+       2,
+       "",
+       "use --headless",
+       {"SDL_VIDEODRIVER=dummy"}},
+      {{"--windowed", "--fullscreen"}, 2, "", "cannot be used together"},
+      {{"--size", "1280by720"}, 2, "", "--size"},
+      {{"--headless", "--frames", "5", "--data-dir", "{data}", "--content", "{good}"}, 0, "", ""},
+      {{"--headless", "--max-game-seconds", "0.5", "--data-dir", "{data}", "--content", "{good}"}, 0, "", ""},
+      {{"--headless", "--frames", "1", "--data-dir", "{data}", "--content", "{bad}"},
+       2,
+       "",
+       "scenes/Start.json: /objects/1/children/0/colour: "},
+      {{"--frames", "1", "--data-dir", "{data}", "--content", "{good}"},
+       2,
+       "",
+       "use --headless",
+       {"SDL_VIDEODRIVER=dummy"}},
+  };
+  for (const Row& row : rows) {
+    auto args = expand(row.args);
+    std::string what = ::testing::PrintToString(row.args);
+    Result r = run_nitrolane(args, row.env);
+    EXPECT_EQ(r.status, row.status) << what << "\n" << r.err;
+    if (!row.out.empty()) {
+      EXPECT_EQ(r.out, row.out) << what;
+    }
+    if (!row.err_has.empty()) {
+      EXPECT_THAT(r.err, HasSubstr(row.err_has)) << what;
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << what << "\n" << r.err;
+    }
+  }
+  EXPECT_TRUE(fs::is_empty(empty_.path())) << "--prefs created files in an empty data dir";
+  EXPECT_TRUE(fs::exists(data_ / "prefs.sqlite3"));
+  EXPECT_THAT(slurp(data_ / "nitrolane.log"), HasSubstr("scene Start loaded"));
+}
+
+TEST_F(Cli, PrefsOfAMissingDirCreateNothing) {
+  Result r = run_nitrolane({"--prefs", "--data-dir", (empty_ / "none").string()});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "{}\n");
+  EXPECT_FALSE(fs::exists(empty_ / "none"));
+}
+
+TEST_F(Cli, BadContentStopsBeforeAnyFrame) {
+  Result r = run_nitrolane(expand({"--headless", "--frames", "3", "--data-dir", "{data}", "--content", "{bad}"}));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_THAT(r.err, HasSubstr((bad_ / "scenes" / "Start.json").string()));
+  EXPECT_THAT(slurp(data_ / "nitrolane.log"), ::testing::Not(HasSubstr("loaded")));
+}
+
+TEST_F(Cli, ScriptFromStdinSavesAndPrints) {
+  auto args = expand({"--headless", "--script", "-", "--data-dir", "{data}", "--content", "{good}"});
+  Result r = run_nitrolane(args, {}, "pref-int Lives 3\npref-float Volume 0.08\nprint-prefs\nprint-scene\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "{\"prefs\":{\"Lives\":3,\"Volume\":0.08}}\n{\"scene\":\"Start\",\"index\":0,\"objects\":2}\n");
+
+  Result prefs = run_nitrolane(expand({"--prefs", "--data-dir", "{data}"}));
+  EXPECT_EQ(prefs.out, "{\"Lives\":3,\"Volume\":0.08}\n");
+
+  Result bad = run_nitrolane(args, {}, "frames 1\nfly\nprint-prefs\n");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.out, "");
+  EXPECT_THAT(bad.err, ::testing::StartsWith("script:2: unknown command \"fly\""));
+
+  write_file(data_ / "script.txt", "print-scene\n");
+  Result file = run_nitrolane(expand(
+      {"--headless", "--script", (data_ / "script.txt").string(), "--content", "{good}", "--data-dir", "{data}"}));
+  EXPECT_EQ(file.out, "{\"scene\":\"Start\",\"index\":0,\"objects\":2}\n");
+}
+
+// The offscreen driver renders through EGL with no display at all.
+TEST_F(Cli, WindowedRunWritesAScreenshotOfTheLastFrame) {
+  Result r =
+      run_nitrolane(expand({"--frames", "3", "--screenshot", "{shot}", "--data-dir", "{data}", "--content", "{good}"}),
+                    {"SDL_VIDEODRIVER=offscreen", "ASAN_OPTIONS=detect_leaks=0"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  int w = 0, h = 0, n = 0;
+  unsigned char* px = stbi_load((data_ / "shot.png").c_str(), &w, &h, &n, 3);
+  ASSERT_NE(px, nullptr) << "no PNG written";
+  EXPECT_EQ(w, 1280);
+  EXPECT_EQ(h, 720);
+  // Until the scene renderer draws, the frame is the dark backdrop.
+  const unsigned char* centre = px + (static_cast<std::size_t>(h / 2) * w + w / 2) * 3;
+  EXPECT_NEAR(centre[0], 13, 1);
+  EXPECT_NEAR(centre[1], 15, 1);
+  EXPECT_NEAR(centre[2], 20, 1);
+  stbi_image_free(px);
+}
+
+}  // namespace
