@@ -1,3 +1,4 @@
+#include <optional>
 #include <ostream>
 
 #include "app/app.hpp"
@@ -7,8 +8,33 @@
 
 namespace nl::app {
 
+namespace {
+
+// The nearest part of `dir` that exists, when it is not a directory: no
+// store can be there, and printing {} would read as "nothing saved yet".
+std::optional<std::filesystem::path> blocking_file(const std::filesystem::path& dir) {
+  std::error_code ec;
+  for (std::filesystem::path p = dir; !p.empty(); p = p.parent_path()) {
+    auto st = std::filesystem::status(p, ec);
+    if (std::filesystem::exists(st)) {
+      if (std::filesystem::is_directory(st)) return std::nullopt;
+      return p;
+    }
+    if (p == p.parent_path()) break;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 int print_prefs(const RunOptions& o, std::ostream& out, std::ostream& err) {
-  std::filesystem::path file = prefs_file(o.data_dir ? *o.data_dir : default_data_dir());
+  const std::filesystem::path dir = o.data_dir ? *o.data_dir : default_data_dir();
+  if (auto blocker = blocking_file(dir)) {
+    err << "nitrolane: cannot use the data dir " << dir.string() << ": " << blocker->string()
+        << " is not a directory\n";
+    return 2;
+  }
+  std::filesystem::path file = prefs_file(dir);
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) {
     // Looking must not create a store (or the data dir) that was not there.

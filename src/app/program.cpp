@@ -9,11 +9,14 @@
 namespace nl::app {
 namespace {
 
-// A script without --headless runs in a window.
+// A script without --headless runs in a window, on the same fixed frame time
+// as headless, so that it reaches the same state either way.
 int run_any_script(std::istream& script, std::ostream& out, std::ostream& err, const RunOptions& o) {
   if (o.headless) return run_script(script, out, err, o);
+  RunOptions fixed_time = o;
+  fixed_time.headless = true;
   try {
-    auto session = open_session(o);
+    auto session = open_session(fixed_time);
     return run_windowed_script(*session, script, out, err, o);
   } catch (const StartupError& e) {
     err << e.what() << '\n';

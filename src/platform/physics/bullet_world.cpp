@@ -65,7 +65,7 @@ BulletWorld::BulletWorld(Engine& engine, WorldSettings settings) : engine_(engin
 }
 
 BulletWorld::~BulletWorld() {
-  if (Engine::current_or_null() == &engine_ && engine_.physics() == this) engine_.set_physics(nullptr);
+  if (engine_.physics() == this) engine_.set_physics(nullptr);
   while (!order_.empty()) {
     Entry* e = order_.back();
     drop_entry(e->rb ? static_cast<const Component&>(*e->rb) : static_cast<const Component&>(*e->collider));

@@ -37,7 +37,7 @@ class BulletWorld final : public PhysicsWorld {
  public:
   /// Attaches itself to `engine` and takes up the bodies and colliders already enabled there.
   explicit BulletWorld(Engine& engine, WorldSettings settings = {});
-  /// Detaches itself from the engine if it is still attached.
+  /// Detaches itself from the engine. Destroy the world before its engine.
   ~BulletWorld() override;
   BulletWorld(const BulletWorld&) = delete;
   BulletWorld& operator=(const BulletWorld&) = delete;
@@ -101,7 +101,7 @@ class BulletWorld final : public PhysicsWorld {
 };
 
 /// Makes a Bullet world and attaches it to the engine (headless and windowed
-/// alike). Keep it alive as long as the engine runs; destroying it detaches it.
+/// alike). Keep it while the engine runs and destroy it before the engine.
 std::unique_ptr<BulletWorld> attach_bullet_world(Engine& engine, WorldSettings settings = {});
 
 }  // namespace nl::physics

@@ -25,12 +25,15 @@ struct GlRenderer::Impl {
   Clock::time_point window_start = Clock::now();
   int frames_in_window = 0;
   double fps = 0;
+  bool first_window = true;
 
   void count_frame() {
     ++frames_in_window;
     const double s = std::chrono::duration<double>(Clock::now() - window_start).count();
+    // The first half second shows what it has so far rather than nothing.
+    if ((s >= 0.5 || first_window) && s > 0) fps = frames_in_window / s;
     if (s >= 0.5) {
-      fps = frames_in_window / s;
+      first_window = false;
       frames_in_window = 0;
       window_start = Clock::now();
     }

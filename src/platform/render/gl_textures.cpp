@@ -32,6 +32,7 @@ Texture load(const std::string& rel) {
   // GL's first row is the bottom one; UI and mesh uvs count from the bottom.
   stbi_set_flip_vertically_on_load(1);
   unsigned char* px = stbi_load(file.c_str(), &w, &h, &n, 4);
+  stbi_set_flip_vertically_on_load(0);  // the flag is global: leave it as other readers expect
   if (!px) {
     const char* why = stbi_failure_reason();
     log::warnf("cannot draw image \"{}\": {} ({})", rel, file.string(), why ? why : "unreadable");

@@ -12,7 +12,16 @@ void TrafficSpawner::set_counts(std::int32_t total, std::int32_t current) {
 }
 
 NL_REGISTER_TYPE(TrafficSpawner) {
-  t.field("total_cars", &TrafficSpawner::total_cars).field("current_cars", &TrafficSpawner::current_cars);
+  t.field("total_cars", &TrafficSpawner::total_cars)
+      .field("current_cars", &TrafficSpawner::current_cars)
+      .field("road", &TrafficSpawner::road)
+      .field("lanes", &TrafficSpawner::lanes)
+      .field("car_speed", &TrafficSpawner::car_speed)
+      .field("spawn_ahead", &TrafficSpawner::spawn_ahead)
+      .field("spawn_spread", &TrafficSpawner::spawn_spread)
+      .field("despawn_behind", &TrafficSpawner::despawn_behind)
+      .field("around", &TrafficSpawner::around)
+      .field("cars", &TrafficSpawner::cars);
 }
 
 }  // namespace nl

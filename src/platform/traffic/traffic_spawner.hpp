@@ -1,8 +1,10 @@
 #pragma once
 // Spawns the traffic cars that drive a road's lanes.
 #include <cstdint>
+#include <vector>
 
 #include "platform/engine/component.hpp"
+#include "platform/engine/handle.hpp"
 
 namespace nl {
 
@@ -15,6 +17,32 @@ class TrafficSpawner : public Component {
 
   /// Sets both counts (negative values count as 0; current is kept within total).
   void set_counts(std::int32_t total, std::int32_t current);
+
+  // ---- Driving the lanes --------------------------------------------------------
+  /// The road: its children, in order, are points down its middle. Empty: the
+  /// path of the first active AI driver (the opponent's road).
+  Ref<SceneObject> road;
+  /// Lanes as offsets to the right of the road's middle, metres; cars take them in turn.
+  std::vector<float> lanes{-1.8f, 1.8f};
+  /// Traffic speed, km/h.
+  float car_speed = 50;
+  /// Cars are placed this far (m, along the road) ahead of the followed vehicle,
+  /// spread over the next `spawn_spread` metres, and taken off the road once
+  /// they fall `despawn_behind` metres behind it.
+  float spawn_ahead = 40;
+  float spawn_spread = 120;
+  float despawn_behind = 30;
+  /// The vehicle the traffic stays around; empty: the first active object tagged "Player".
+  Ref<SceneObject> around;
+
+  /// Keeps current_cars cars on the road near the followed vehicle.
+  void on_physics_step() override;
+  /// The cars now on the road.
+  std::vector<Ref<SceneObject>> cars;
+  // ---- end of driving the lanes --------------------------------------------------
+
+ private:
+  Ref<SceneObject> road_cache_, lead_cache_;
 };
 
 }  // namespace nl

@@ -1,5 +1,7 @@
 #include "platform/vehicle/drive_controls.hpp"
 
+#include <algorithm>
+
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/scene_data/reflect.hpp"
@@ -21,7 +23,33 @@ std::function<void(DriveControls&)>& DriveControls::input_handover() {
 }
 
 void DriveControls::on_frame() {
+  read_input();
   if (auto& hook = input_handover()) hook(*this);
+}
+
+void DriveControls::read_input() {
+  const Input& in = engine().input();
+  auto held = [&](Key a, Key b) { return in.key_held(a) || in.key_held(b) ? 1.0f : 0.0f; };
+  const float keys_steer = held(Key::Right, Key::D) - held(Key::Left, Key::A);
+  const float axis_steer = steering_scheme == Arrows ? 0.0f : std::clamp(in.axis_steer(), -1.0f, 1.0f);
+  const float next[5] = {
+      std::max(held(Key::Up, Key::W), std::max(in.axis_throttle(), 0.0f)),
+      std::max(held(Key::Down, Key::S), std::max(-in.axis_throttle(), 0.0f)),
+      keys_steer != 0 ? keys_steer : axis_steer,  // keys win over the analogue axis
+      held(Key::Shift, Key::N),
+      in.key_held(Key::Space) ? 1.0f : 0.0f,
+  };
+  bool engaged = false;
+  for (float v : next) engaged = engaged || v != 0;
+  // Untouched keys and axes leave the pedals to the on-screen buttons; letting
+  // go of them releases what they held, once.
+  if (!engaged && !keys_engaged_) return;
+  keys_engaged_ = engaged;
+  gas = next[0];
+  brake = next[1];
+  steer = next[2];
+  nitro = next[3];
+  handbrake = next[4];
 }
 
 void DriveControls::change_camera() {

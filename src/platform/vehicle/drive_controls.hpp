@@ -35,10 +35,18 @@ class DriveControls : public Component {
   void on_frame() override;
   // ---- end of the hand-over hook -----------------------------------------------
 
+  /// Reads the keyboard and the analogue axes (gamepad, tilt) into the pedals
+  /// and steering: Up/W gas, Down/S brake, Left/A and Right/D steer, Space
+  /// handbrake, Shift/N nitro. Runs at the start of on_frame, before the hand-over.
+  void read_input();
+
   /// Selects a scheme by index; indices outside 0..2 are ignored (and logged).
   void set_steering_scheme(std::int32_t index);
   /// Switches the camera to its next mode.
   void change_camera();
+
+ private:
+  bool keys_engaged_ = false;  // keys or axes drove the pedals last frame
 };
 
 }  // namespace nl

@@ -24,6 +24,7 @@ std::function<void(VehicleController&)>& VehicleController::nitro_step() {
 }
 
 void VehicleController::on_physics_step() {
+  drive_step();
   if (auto& hook = nitro_step()) hook(*this);
 }
 
@@ -74,6 +75,12 @@ NL_REGISTER_TYPE(VehicleController) {
       .field("nitro_clip", &VehicleController::nitro_clip)
       .field("blow_off_clips", &VehicleController::blow_off_clips)
       .field("reset_requests", &VehicleController::reset_requests)
+      .field("wheel_radius", &VehicleController::wheel_radius)
+      .field("wheel_base", &VehicleController::wheel_base)
+      .field("track_width", &VehicleController::track_width)
+      .field("chassis_size", &VehicleController::chassis_size)
+      .field("chassis_center", &VehicleController::chassis_center)
+      .field("steer_angle", &VehicleController::steer_angle)
       .op("reset", &VehicleController::reset)
       .op("speed_kmh", &VehicleController::speed_kmh);
 }

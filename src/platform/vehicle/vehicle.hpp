@@ -6,6 +6,8 @@
 #include <functional>
 #include <vector>
 
+#include <glm/vec3.hpp>
+
 #include "platform/audio/audio.hpp"
 #include "platform/engine/component.hpp"
 #include "platform/engine/handle.hpp"
@@ -68,6 +70,22 @@ class VehicleController : public Component {
   /// Speed in km/h: the rigid body's velocity magnitude × 3.6 (0 without a body).
   float speed_kmh() const;
   RigidBody* body() const;
+
+  // ---- Raycast drive: wheels, engine, brakes and steering on the physics backend ----
+  /// Wheel layout in the vehicle's frame, metres; the vehicle's origin is at the ground.
+  float wheel_radius = 0.35f;
+  float wheel_base = 2.7f;
+  float track_width = 1.7f;
+  /// The chassis box, added as the vehicle's collider when it has none.
+  glm::vec3 chassis_size{1.8f, 0.6f, 4.2f};
+  glm::vec3 chassis_center{0.0f, 0.7f, 0.0f};
+  /// The front wheels' angle now, radians, positive to the right; it follows
+  /// the steering input at a limited rate.
+  float steer_angle = 0;
+  /// Puts this step's inputs on the wheels. Runs in on_physics_step before the
+  /// game's nitro step; does nothing without a physics backend or a rigid body.
+  void drive_step();
+  // ---- end of the raycast drive --------------------------------------------------
 };
 
 }  // namespace nl

@@ -40,6 +40,22 @@ class VehicleCamera : public Component {
   float field_of_view_return = 4;
   void on_frame() override;
   // ---- end of the field-of-view block -------------------------------------------------
+
+  // ---- Following the target -------------------------------------------------------------
+  /// Cinematic mode: distance from the target and turn rate (rad/s of real time) of the orbit.
+  float cinematic_distance = 7;
+  float cinematic_turn_rate = 0.5f;
+  /// The share of the way to the wanted spot covered per second (higher: stiffer).
+  float follow_stiffness = 8;
+  /// Moves the rig to its mode's spot by the target and points it there;
+  /// after the frame so the target has moved. Unscaled time: it keeps
+  /// moving in slow motion and stops in a frozen game.
+  void after_frame() override;
+  // ---- end of following ----------------------------------------------------------------------
+
+ private:
+  float orbit_angle_ = 0;
+  bool placed_ = false;  // the first frame jumps to the spot
 };
 
 }  // namespace nl

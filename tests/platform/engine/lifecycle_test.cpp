@@ -19,6 +19,9 @@ struct LifecycleCase {
   Journal expected;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const LifecycleCase& c, std::ostream* os) { *os << c.name; }
+
 Recorder& add_recorder(Engine& e, Journal& j, const char* obj, const char* label, SceneObject* parent = nullptr,
                        bool routine = false) {
   SceneObject& o = e.create_object(obj, parent);

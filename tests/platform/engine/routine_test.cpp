@@ -20,6 +20,8 @@ struct WaitCase {
   std::optional<std::uint64_t> frames_to_resume;  // nullopt: not within 10,000 frames
 };
 
+void PrintTo(const WaitCase& c, std::ostream* os) { *os << c.name; }
+
 class Waiter : public Component {
  public:
   WaitKind kind = WaitKind::Game;

@@ -1,0 +1,13 @@
+#pragma once
+// What the app hands the outside services once per run, after the session
+// (data dir, content) is open and before the first scene loads.
+#include <filesystem>
+#include <optional>
+
+/// `data_dir`: where the analytics log goes. `remote_settings`: the
+/// command line's --remote-settings FILE (else config.json's source).
+/// `consent`: the command line's --consent, the answer given when the
+/// consent question is asked.
+void configure_services(const std::filesystem::path& data_dir,
+                        const std::optional<std::filesystem::path>& remote_settings,
+                        std::optional<bool> consent);

@@ -1,0 +1,140 @@
+// The game's own screens in a window, reached by console scripts: the consent
+// question, the home screen, the garage with its preview car, and a level in
+// each environment. Pixels are sampled where a label, a button, the car, the
+// road or the sky must be; whole images are never compared.
+#include <gtest/gtest.h>
+#include <stb_image.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace nl::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Rgb {
+  int r, g, b;
+};
+
+struct Shot {
+  int status = -1;
+  std::string err;
+  int w = 0, h = 0;
+  std::vector<unsigned char> px;
+  Rgb at(int x, int y) const {
+    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 3;
+    return {px[i], px[i + 1], px[i + 2]};
+  }
+  /// Pixels in [x0, x1) x [y0, y1) for which `pred` holds.
+  int count(int x0, int y0, int x1, int y1, const std::function<bool(Rgb)>& pred) const {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += pred(at(x, y)) ? 1 : 0;
+    return n;
+  }
+};
+
+std::string quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+/// Runs `script` on the shipped content in a 1280x720 offscreen window and
+/// reads back the screenshot taken where it ends.
+Shot shoot(const std::string& script) {
+  std::string tmpl = (fs::path(testing::TempDir()) / "nl-screens-XXXXXX").string();
+  if (!mkdtemp(tmpl.data())) return {};
+  const fs::path dir = tmpl, png = dir / "shot.png";
+  std::ofstream(dir / "script") << script;
+  const std::string cmd = "env SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 " + quote(NL_BINARY) +
+                          " --content " + quote(std::string(NL_SOURCE_DIR) + "/data") + " --data-dir " +
+                          quote((dir / "data").string()) + " --size 1280x720 --script " +
+                          quote((dir / "script").string()) + " --screenshot " + quote(png.string()) + " >/dev/null 2>" +
+                          quote((dir / "err").string());
+  const int raw = std::system(cmd.c_str());
+  Shot s;
+  s.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  std::stringstream err;
+  err << std::ifstream(dir / "err").rdbuf();
+  s.err = err.str();
+  int n = 0;
+  if (unsigned char* d = stbi_load(png.c_str(), &s.w, &s.h, &n, 3)) {
+    s.px.assign(d, d + static_cast<std::size_t>(s.w) * static_cast<std::size_t>(s.h) * 3);
+    stbi_image_free(d);
+  }
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  return s;
+}
+
+bool white(Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; }
+
+#define SHOOT_OR_SKIP(var, script)                                                        \
+  const Shot var = shoot(script);                                                         \
+  if (var.status == 2 && var.err.find("cannot open a window") != std::string::npos)       \
+    GTEST_SKIP() << "no GL context here: " << var.err;                                    \
+  ASSERT_EQ(var.status, 0) << var.err;                                                    \
+  ASSERT_EQ(var.w, 1280);                                                                 \
+  ASSERT_EQ(var.h, 720)
+
+TEST(GameScreens, ConsentQuestionWithItsTwoAnswers) {
+  SHOOT_OR_SKIP(shot, "frames 5\n");
+  EXPECT_GT(shot.count(440, 100, 840, 180, white), 500) << "the title is not drawn";
+  const Rgb yes = shot.at(400, 520), no = shot.at(880, 520);
+  EXPECT_TRUE(yes.g > yes.r + 60 && yes.g > yes.b + 60) << "Yes is not green: " << yes.r << "," << yes.g << "," << yes.b;
+  EXPECT_TRUE(no.r > no.g + 60 && no.r > no.b + 60) << "No is not red: " << no.r << "," << no.g << "," << no.b;
+}
+
+TEST(GameScreens, HomeScreenAfterTheLoadingScreen) {
+  SHOOT_OR_SKIP(shot, "scene Main_Menu\nframes 90\n");
+  const Rgb play = shot.at(500, 290);
+  EXPECT_TRUE(play.r > 180 && play.g > 80 && play.g < 150 && play.b < 60)
+      << "the Play button is not orange: " << play.r << "," << play.g << "," << play.b;
+  EXPECT_GT(shot.count(440, 100, 840, 180, white), 500) << "the title is not drawn";
+  EXPECT_GT(shot.count(560, 290, 720, 350, white), 50) << "the Play label is not drawn";
+}
+
+TEST(GameScreens, GarageShowsTheSelectedCar) {
+  SHOOT_OR_SKIP(shot,
+                "scene Main_Menu\nframes 90\npress Canvas/Home/PlayButton\npress Canvas/Mode/CareerCard\nframes 30\n"
+                "press Canvas/LevelSelection/Viewport/Content/Level1\npress Canvas/World/Forest\nframes 60\n");
+  // Vehicle 0 is painted red; it stands in the middle, between the stats and the Drive button.
+  const int red = shot.count(420, 250, 860, 560, [](Rgb c) { return c.r > 90 && c.r > 2 * c.g && c.r > 2 * c.b; });
+  EXPECT_GT(red, 20000) << "no red car in the garage";
+  EXPECT_GT(shot.count(480, 50, 800, 110, white), 200) << "the vehicle's name is not drawn";
+}
+
+TEST(GameScreens, EachEnvironmentHasItsOwnSky) {
+  std::array<Rgb, 3> sky{};
+  for (int env = 0; env < 3; ++env) {
+    SCOPED_TRACE("environment " + std::to_string(env));
+    SHOOT_OR_SKIP(shot, "pref-int Season_Level " + std::to_string(env) +
+                            "\npref-int Mode 0\npref-int \"Selected Level\" 1\nscene Level1\nframes 30\n");
+    sky[static_cast<std::size_t>(env)] = shot.at(60, 160);
+    const Rgb s = shot.at(60, 160);
+    EXPECT_GT(s.r + s.g + s.b, 400) << "the sky is dark: " << s.r << "," << s.g << "," << s.b;
+    EXPECT_GT(shot.count(520, 20, 760, 80, white), 200) << "the timer label is not drawn";
+    // The road runs from the bottom left of the chase camera's view: grey asphalt.
+    const Rgb road = shot.at(420, 690);
+    const int lo = std::min({road.r, road.g, road.b}), hi = std::max({road.r, road.g, road.b});
+    EXPECT_TRUE(hi - lo < 20 && lo > 25 && hi < 130) << "no road: " << road.r << "," << road.g << "," << road.b;
+  }
+  auto differ = [](Rgb a, Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 30; };
+  EXPECT_TRUE(differ(sky[0], sky[1])) << "forest and desert skies look alike";
+  EXPECT_TRUE(differ(sky[1], sky[2])) << "desert and snow skies look alike";
+  EXPECT_TRUE(differ(sky[0], sky[2])) << "forest and snow skies look alike";
+}
+
+}  // namespace
+}  // namespace nl::test

@@ -1,0 +1,109 @@
+// The window's events reaching the game: a mouse click lands on the button
+// drawn under it and a held key drives the on-screen controls. SDL's event
+// queue is fed directly, so no display is needed.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/sdl_input.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/render/ui_pointer.hpp"
+#include "platform/ui/ui.hpp"
+#include "platform/ui/ui_test_receiver.hpp"
+#include "platform/vehicle/drive_controls.hpp"
+
+namespace nl::test {
+namespace {
+
+class SdlEvents : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0) GTEST_SKIP() << SDL_GetError();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  }
+  void TearDown() override { SDL_QuitSubSystem(SDL_INIT_EVENTS); }
+
+  static void mouse(bool down, int x, int y) {
+    SDL_Event ev{};
+    ev.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+    ev.button.button = SDL_BUTTON_LEFT;
+    ev.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+    ev.button.x = x;
+    ev.button.y = y;
+    SDL_PushEvent(&ev);
+  }
+  static void key(SDL_Keycode k, bool down) {
+    SDL_Event ev{};
+    ev.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    ev.key.keysym.sym = k;
+    ev.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+    SDL_PushEvent(&ev);
+  }
+};
+
+TEST_F(SdlEvents, ClickOnTheButtonUnderThePointerReachesItsOperation) {
+  struct Case {
+    const char* what;
+    int x, y;
+    std::vector<std::string> expected;
+  };
+  // The button: 300x100 reference units in the middle of a 1280x720 window.
+  const Case cases[] = {
+      {"on the button", 700, 380, {"Tap@3"}},
+      {"beside it", 300, 380, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Engine engine;
+    app::SdlInput input;
+    engine.set_input_source(&input);
+    SceneObject& target = engine.create_object("GameManager");
+    auto& receiver = target.add_component<UiTestReceiver>();
+    SceneObject& canvas = engine.create_object("Canvas");
+    auto& cr = canvas.add_component<RectLayout>();
+    cr.anchor_min = {0, 0};
+    cr.anchor_max = {1, 1};
+    SceneObject& button = engine.create_object("Button", &canvas);
+    button.add_component<RectLayout>().size = {300, 100};
+    button.add_component<Image>();
+    button.add_component<Button>().on_click = {&target, "UiTestReceiver.Tap"};
+    UiPointer pointer;
+    engine.run_frame();
+    mouse(true, c.x, c.y);
+    mouse(false, c.x, c.y);
+    engine.run_frame();
+    pointer.update(engine, {1280, 720});
+    engine.run_frame();
+    std::vector<std::string> ops;
+    for (const auto& s : receiver.seen)
+      if (s.rfind("frame@", 0) != 0) ops.push_back(s);
+    EXPECT_EQ(ops, c.expected);
+    engine.set_input_source(nullptr);
+  }
+}
+
+TEST_F(SdlEvents, HeldKeysDriveTheControls) {
+  Engine engine;
+  app::SdlInput input;
+  engine.set_input_source(&input);
+  auto& controls = engine.create_object("DriveControls").add_component<DriveControls>();
+  engine.run_frame();
+  key(SDLK_UP, true);
+  key(SDLK_a, true);
+  engine.run_frame();
+  EXPECT_EQ(controls.gas, 1.0f);
+  EXPECT_EQ(controls.steer, -1.0f);
+  key(SDLK_UP, false);
+  key(SDLK_a, false);
+  key(SDLK_LSHIFT, true);
+  engine.run_frame();
+  EXPECT_EQ(controls.gas, 0.0f);
+  EXPECT_EQ(controls.steer, 0.0f);
+  EXPECT_EQ(controls.nitro, 1.0f);
+  engine.set_input_source(nullptr);
+}
+
+}  // namespace
+}  // namespace nl::test
