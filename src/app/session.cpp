@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "ads-and-services/services_setup.hpp"
+#include "platform/ads/ads.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/render/scene_settings.hpp"
 #include "platform/scene_data/loader.hpp"
@@ -15,6 +17,7 @@ namespace nl::app {
 namespace fs = std::filesystem;
 
 Session::~Session() {
+  physics.reset();
   engine.reset();
   set_content(nullptr);
   prefs.reset();
@@ -54,10 +57,18 @@ std::unique_ptr<Session> open_session(const RunOptions& o) {
   settings.headless = o.headless;
   // The engine resets the run-wide statics, so what follows comes after it.
   s->engine = std::make_unique<Engine>(settings);
+  s->physics = physics::attach_bullet_world(*s->engine);
   s->engine->set_prefs(s->prefs.get());
   s->engine->scenes().set_build_list(content->build_list());
   s->engine->scenes().set_builder(content->builder());
   set_content(content);
+  // The ad network's fill and latency: config.json, then the command line.
+  ads::NetworkSettings network = ads::NetworkSettings::from_config();
+  network.override_with(o.ad_fill, o.ad_latency);
+  network.use_worker_thread = !o.headless;
+  ads::configure(network);
+  // Analytics log, remote settings source and the consent answer of this run.
+  configure_services(s->data_dir, o.remote_settings, o.consent);
   if (o.memory_mb) {
     SystemInfo::override_memory_mb(*o.memory_mb);
     s->memory_overridden = true;

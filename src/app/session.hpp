@@ -7,6 +7,7 @@
 
 #include "app/options.hpp"
 #include "platform/engine/engine.hpp"
+#include "platform/physics/bullet_world.hpp"
 #include "platform/store/sqlite_prefs.hpp"
 
 namespace nl::app {
@@ -21,7 +22,8 @@ struct Session {
   std::filesystem::path data_dir;
   std::unique_ptr<SqlitePrefs> prefs;
   bool memory_overridden = false;  // --memory-mb is process-wide: undone when the run ends
-  std::unique_ptr<Engine> engine;  // declared last: destroyed before the store it writes to
+  std::unique_ptr<Engine> engine;  // declared late: destroyed before the store it writes to
+  std::unique_ptr<physics::BulletWorld> physics;  // destroyed before its engine
 
   Session() = default;
   Session(const Session&) = delete;

@@ -17,7 +17,9 @@
 #include "app/session.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/render/gl_renderer.hpp"
+#include "platform/audio/audio_backend.hpp"
 #include "platform/render/scene_settings.hpp"
+#include "platform/services/services.hpp"
 
 namespace nl::app {
 namespace {
@@ -26,7 +28,11 @@ struct Window {
   SDL_Window* window = nullptr;
   SDL_GLContext gl = nullptr;
   bool sdl_up = false;
+  bool audio_up = false;
   ~Window() {
+    services::set_desktop(false);
+    services::set_rumble_handler(nullptr);
+    if (audio_up) audio::close_device();
     if (gl) SDL_GL_DeleteContext(gl);
     if (window) SDL_DestroyWindow(window);
     if (sdl_up) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
@@ -65,6 +71,10 @@ int open_window(Window& win, const RunOptions& o, std::ostream& err) {
   win.gl = SDL_GL_CreateContext(win.window);
   if (!win.gl) return no_window(err, "no OpenGL context");
   SDL_GL_MakeCurrent(win.window, win.gl);
+  // A window is a desktop session: links open in the browser, sound plays
+  // (no sound card is not an error; the device falls back to silence).
+  services::set_desktop(true);
+  win.audio_up = audio::open_device();
   return 0;
 }
 

@@ -23,7 +23,8 @@ struct OverlapCollector : btCollisionWorld::ContactResultCallback {
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     auto* co = static_cast<const btCollisionObject*>(proxy->m_clientObject);
     Entry* e = entry_of(co);
-    return co != self && e && e->kind == Entry::Body;
+    // A trigger on a moving body does not report the body that carries it.
+    return co != self && e && e->kind == Entry::Body && e->object != entry_of(self)->object;
   }
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
                            const btCollisionObjectWrapper* b, int, int) override {

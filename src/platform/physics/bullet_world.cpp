@@ -1,6 +1,7 @@
 #include "platform/physics/bullet_world.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include <glm/geometric.hpp>
@@ -299,6 +300,7 @@ void BulletWorld::sync_out(Entry& e) {
 
 void BulletWorld::step(float dt) {
   if (!(dt > 0)) return;
+  const auto started = std::chrono::steady_clock::now();
   for (std::size_t i = 0; i < order_.size(); ++i) {
     Entry& e = *order_[i];
     if (e.dirty) build(e);
@@ -310,7 +312,8 @@ void BulletWorld::step(float dt) {
   for (Entry* e : order_) sync_out(*e);
   test_triggers();
   collect_contacts();
-  deliver_events();
+  step_wall_seconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  deliver_events();  // game code: not the world's cost
 }
 
 std::unique_ptr<BulletWorld> attach_bullet_world(Engine& engine, WorldSettings settings) {

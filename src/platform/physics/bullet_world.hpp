@@ -63,6 +63,8 @@ class BulletWorld final : public PhysicsWorld {
 
   btDiscreteDynamicsWorld& dynamics() { return *world_; }
   std::uint64_t steps() const { return steps_; }
+  /// Wall-clock seconds spent in step() so far (for the benchmarks).
+  double step_wall_seconds() const { return step_wall_seconds_; }
   /// Registered bodies and colliders (one entry per rigid body or per lone collider).
   std::size_t entry_count() const { return order_.size(); }
 
@@ -91,6 +93,7 @@ class BulletWorld final : public PhysicsWorld {
   std::vector<Entry*> order_;  // by registration: the one order everything is walked in
   std::uint64_t next_id_ = 1;
   std::uint64_t steps_ = 0;
+  double step_wall_seconds_ = 0;
 
   struct Event {
     enum Kind { Enter, Exit, Contact } kind;

@@ -487,6 +487,7 @@ TEST(PrefsCrash, KilledWriterLeavesAValidStoreWithValuesItWrote) {
   std::mt19937 rng(seed);
   std::uniform_int_distribution<int> delay_ms(1, 40);
   std::int32_t earned = 0;
+  std::int32_t last_named = 0;
   for (int round = 0; round < 20; ++round) {
     SCOPED_TRACE(fmt::format("seed {} round {}", seed, round));
     pid_t pid = fork();
@@ -515,14 +516,20 @@ TEST(PrefsCrash, KilledWriterLeavesAValidStoreWithValuesItWrote) {
     EXPECT_GE(earned, last);
     EXPECT_LE(earned, last + 10);
 
-    std::set<float> speeds{earned * 0.5f, (earned - 10) * 0.5f};
-    std::set<std::string> names{fmt::format("driver {}", earned), fmt::format("driver {}", earned - 10)};
-    if (earned <= 10) {
-      speeds.insert(-1.0f);
-      names.insert("none");
-    }
-    EXPECT_TRUE(speeds.count(store->get_float("Speed", -1.0f))) << store->get_float("Speed", -1.0f);
-    EXPECT_TRUE(names.count(store->get_string("Name", "none"))) << store->get_string("Name", "none");
+    // Speed and Name trail XP: a kill between the XP write and theirs leaves
+    // them at an earlier step, and the next writer may be killed the same way,
+    // so they can lag by several steps. They never run ahead, never go back,
+    // and Name (written last) is at most one step behind Speed.
+    const std::string name = store->get_string("Name", "none");
+    const std::int32_t named = name == "none" ? 0 : std::stoi(name.substr(std::string("driver ").size()));
+    const float speed = store->get_float("Speed", 0.0f);
+    const auto sped = static_cast<std::int32_t>(speed * 2.0f);
+    EXPECT_EQ(named % 10, 0) << name;
+    EXPECT_EQ(sped % 10, 0) << speed;
+    EXPECT_LE(sped, earned);
+    EXPECT_TRUE(named == sped || named + 10 == sped) << name << " after speed " << speed;
+    EXPECT_GE(named, last_named);
+    last_named = named;
   }
   EXPECT_GT(earned, 0) << "the writers never got to write";
   munmap(shared, sizeof(std::atomic<std::int32_t>));
