@@ -121,8 +121,8 @@ TEST(GameScreens, EachEnvironmentHasItsOwnSky) {
     SCOPED_TRACE("environment " + std::to_string(env));
     SHOOT_OR_SKIP(shot, "pref-int Season_Level " + std::to_string(env) +
                             "\npref-int Mode 0\npref-int \"Selected Level\" 1\nscene Level1\nframes 30\n");
-    sky[static_cast<std::size_t>(env)] = shot.at(60, 160);
-    const Rgb s = shot.at(60, 160);
+    sky[static_cast<std::size_t>(env)] = shot.at(300, 160);
+    const Rgb s = shot.at(300, 160);
     EXPECT_GT(s.r + s.g + s.b, 400) << "the sky is dark: " << s.r << "," << s.g << "," << s.b;
     EXPECT_GT(shot.count(520, 20, 760, 80, white), 200) << "the timer label is not drawn";
     // The road runs from the bottom left of the chase camera's view: grey asphalt.
