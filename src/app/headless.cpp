@@ -1,10 +1,14 @@
+#include <iostream>
+
 #include "app/app.hpp"
+#include "app/autopilot.hpp"
 #include "app/session.hpp"
 #include "platform/engine/log.hpp"
 
 namespace nl::app {
 
 int run_headless(Session& s, const RunOptions& o) {
+  if (o.autoplay) return run_autoplay(s, o, std::cout, std::cerr);
   load_first_scene(s);
   Engine& e = *s.engine;
   std::uint64_t n = 0;

@@ -164,8 +164,8 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
 }
 
 std::optional<std::string> check_run_options(const RunOptions& o) {
-  auto not_yet = [](const char* what) { return std::string("nitrolane: ") + what + " is not available yet"; };
-  if (o.autoplay) return not_yet("--autoplay");
+  if (o.autoplay && !o.headless) return std::string("nitrolane: --autoplay runs without a window; add --headless");
+  if (o.autoplay && o.script) return std::string("nitrolane: --autoplay cannot be used with --script");
   if (o.screenshot && o.headless) return std::string("nitrolane: --screenshot needs a window; drop --headless");
   if (o.windowed && o.fullscreen) return std::string("nitrolane: --windowed and --fullscreen cannot be used together");
   if (o.headless && (o.windowed || o.fullscreen))

@@ -1,0 +1,62 @@
+// The autopilot end to end: the built program plays career level 1 from a
+// fresh data dir through the shipped menus, and its summary line matches
+// what got saved.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "app_test_util.hpp"
+
+namespace {
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+};
+
+Outcome run_binary(const std::string& args) {
+  std::string cmd = "NL_QUIET=1 '" + std::string(NL_BINARY) + "' " + args + " 2>/dev/null";
+  Outcome r;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  while (std::size_t n = fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
+  int raw = pclose(p);
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return r;
+}
+
+TEST(Autoplay, CareerLevel1FromAFreshDataDirReportsWhatWasSaved) {
+  nl::test::TempDir data;
+  const std::string where = " --data-dir '" + data.path().string() + "' --content '" NL_SOURCE_DIR "/data'";
+  Outcome r = run_binary("--headless --autoplay career --level 1" + where);
+  ASSERT_EQ(r.status, 0) << r.out;
+  ASSERT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+  auto line = nlohmann::ordered_json::parse(r.out);
+  std::vector<std::string> keys;
+  for (auto& [k, v] : line.items()) keys.push_back(k);
+  EXPECT_EQ(keys, (std::vector<std::string>{"result", "mode", "level", "stars", "xp", "levels_unlocked", "frames",
+                                            "game_seconds", "wall_seconds"}));
+  EXPECT_EQ(line["mode"], "career");
+  EXPECT_EQ(line["level"], 1);
+  ASSERT_TRUE(line["result"] == "complete" || line["result"] == "fail") << r.out;
+  EXPECT_GT(line["frames"].get<int>(), 0);
+  EXPECT_GT(line["game_seconds"].get<double>(), 0);
+
+  Outcome saved = run_binary("--prefs" + where);
+  ASSERT_EQ(saved.status, 0);
+  auto prefs = nlohmann::json::parse(saved.out);
+  EXPECT_EQ(prefs.value("XP", 0), line["xp"].get<int>());
+  EXPECT_EQ(prefs.value("Levels Unlocked", 1), line["levels_unlocked"].get<int>());
+  if (line["result"] == "complete") {
+    EXPECT_GE(line["stars"].get<int>(), 2);
+    EXPECT_EQ(line["levels_unlocked"], 2);
+  }
+}
+
+}  // namespace
