@@ -1,13 +1,20 @@
 #pragma once
-// Shared by the program's tests: a scratch directory and writing files.
+// Shared by the program's tests: a scratch directory, writing files, and a
+// headless console run of the built binary.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 namespace nl::test {
 
@@ -41,6 +48,31 @@ inline std::vector<std::string> lines_of(const std::string& text) {
   std::istringstream in(text);
   for (std::string l; std::getline(in, l);) out.push_back(l);
   return out;
+}
+
+struct ScriptRun {
+  int status = -1;
+  std::vector<nlohmann::json> lines;  // the JSON lines it printed
+  std::string raw;                    // everything, stderr included
+};
+
+/// Runs `script` through the headless console of the built binary on a
+/// scratch data dir (4096 MB of memory, so the quality choice is fixed).
+inline ScriptRun run_console_script(const std::string& script) {
+  TempDir dir;
+  write_file(dir / "run.script", script);
+  std::string cmd = std::string(NL_BINARY) + " --headless --memory-mb 4096 --data-dir '" + (dir / "data").string() +
+                    "' --script '" + (dir / "run.script").string() + "' 2>&1";
+  ScriptRun r;
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return r;
+  std::array<char, 4096> buf{};
+  while (std::fgets(buf.data(), buf.size(), p)) r.raw += buf.data();
+  int st = ::pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  for (const std::string& line : lines_of(r.raw))
+    if (!line.empty() && line[0] == '{') r.lines.push_back(nlohmann::json::parse(line, nullptr, false));
+  return r;
 }
 
 }  // namespace nl::test

@@ -17,29 +17,6 @@ namespace {
 
 using nlohmann::json;
 
-struct ScriptRun {
-  int status = -1;
-  std::vector<json> lines;
-  std::string raw;
-};
-
-ScriptRun run_script(const std::string& script) {
-  TempDir dir;
-  write_file(dir / "run.script", script);
-  std::string cmd = std::string(NL_BINARY) + " --headless --memory-mb 4096 --data-dir '" + (dir / "data").string() +
-                    "' --script '" + (dir / "run.script").string() + "' 2>&1";
-  ScriptRun r;
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p) return r;
-  std::array<char, 4096> buf{};
-  while (std::fgets(buf.data(), buf.size(), p)) r.raw += buf.data();
-  int st = ::pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  for (const std::string& line : lines_of(r.raw))
-    if (!line.empty() && line[0] == '{') r.lines.push_back(json::parse(line, nullptr, false));
-  return r;
-}
-
 json active(const char* target, bool a) { return {{"target", target}, {"active", a}}; }
 json field(const char* target, const char* name, json v) { return {{"target", target}, {"field", name}, {"value", v}}; }
 
@@ -53,7 +30,7 @@ class LevelEndScript : public ::testing::TestWithParam<EndCase> {};
 
 TEST_P(LevelEndScript, EndsInTheDialogAndStateOfItsObject) {
   const EndCase& c = GetParam();
-  ScriptRun r = run_script(c.script);
+  ScriptRun r = run_console_script(c.script);
   ASSERT_EQ(r.status, 0) << r.raw;
   ASSERT_EQ(r.lines.size(), c.expected.size()) << r.raw;
   for (std::size_t i = 0; i < c.expected.size(); ++i) {

@@ -10,43 +10,24 @@
 #include <nlohmann/json.hpp>
 #include <sys/wait.h>
 
+#include <fstream>
+#include <iterator>
+
+#include "app/app_test_util.hpp"
+
 namespace {
 
 using nlohmann::json;
+using nl::test::run_console_script;
+using nl::test::ScriptRun;
 
-struct ScriptRun {
-  int status = -1;
-  std::vector<json> lines;
-  std::string raw;
-};
-
-ScriptRun run_script(const std::string& script) {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("nl-career-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  std::string cmd = std::string(NL_BINARY) + " --headless --memory-mb 4096 --data-dir '" + dir.string() +
-                    "' --script '" + script + "' 2>&1";
-  ScriptRun r;
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p) return r;
-  std::array<char, 4096> buf{};
-  while (std::fgets(buf.data(), buf.size(), p)) r.raw += buf.data();
-  int st = ::pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  std::size_t start = 0;
-  while (start < r.raw.size()) {
-    std::size_t end = r.raw.find('\n', start);
-    std::string line = r.raw.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (!line.empty() && line[0] == '{') r.lines.push_back(json::parse(line, nullptr, false));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  std::filesystem::remove_all(dir);
-  return r;
+std::string read_file(const std::string& path) {
+  std::ifstream in(path);
+  return {std::istreambuf_iterator<char>(in), {}};
 }
 
 TEST(CareerScript, LevelFourCompletedThroughTheConsole) {
-  ScriptRun r = run_script(NL_SOURCE_DIR "/tests/fixtures/level-play/career_level_complete.script");
+  ScriptRun r = run_console_script(read_file(NL_SOURCE_DIR "/tests/fixtures/level-play/career_level_complete.script"));
   ASSERT_EQ(r.status, 0) << r.raw;
   ASSERT_EQ(r.lines.size(), 21u) << r.raw;
   auto active = [&](std::size_t i, const char* target, bool want) {
