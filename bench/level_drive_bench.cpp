@@ -44,7 +44,7 @@ int main(int argc, char** argv) {
         g->StartEngine();
         auto& ai = g->Player->add_component<nl::AIDriver>();
         ai.path = g->returnCurrentLevelViewModel()->path;
-        ai.lane_offset = -3.6f;
+        ai.lane_offset = -1.8f;  // the left lane, left of the road's middle
         v = g->Player->get_component<nl::VehicleController>();
       }
       if (v) v->boost_input = 2.5f;

@@ -1,17 +1,21 @@
 #pragma once
 // The autopilot of --autoplay: it answers the consent question, clicks
 // through the menus as a player would, drives the level along its path and
-// prints a one-line JSON summary.
+// prints a one-line JSON summary. The pilot itself, reusable for many levels
+// in one process, is in autopilot_pilot.hpp.
 #include <iosfwd>
 #include <vector>
 
 #include <glm/vec3.hpp>
 
 #include "app/options.hpp"
+#include "platform/engine/handle.hpp"
 
 namespace nl {
+class SceneObject;
+class TrafficSpawner;
 class VehicleController;
-}
+}  // namespace nl
 
 namespace nl::app {
 
@@ -23,11 +27,18 @@ int run_autoplay(Session& s, const RunOptions& o, std::ostream& out, std::ostrea
 
 /// Pure pursuit along a path of points: full throttle, steering toward the
 /// point `look_ahead` metres ahead. `next` is the path point being driven to
-/// and only moves forward.
+/// and only moves forward. It brakes for bends ahead, and moves over to the
+/// other lane (`line`, metres right of the path) for slower cars in its way.
 struct PathFollower {
   std::vector<glm::vec3> points;
   std::size_t next = 0;
   float look_ahead = 8;
+  std::vector<float> at;  // distance along the path to each point
+  float line = 0, dodge = 0, other_line = 0, home_line = 0;
+  bool started = false;
+  // Looked up once: a scene walk every frame would cost more than the drive.
+  Ref<TrafficSpawner> traffic;
+  std::vector<Ref<SceneObject>> rivals;
 
   void drive(VehicleController& v);
 };

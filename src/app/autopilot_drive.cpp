@@ -1,21 +1,83 @@
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
 #include "app/autopilot.hpp"
 #include "level-play/nitro_input.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/engine/object.hpp"
+#include "platform/physics/rigid_body.hpp"
+#include "platform/traffic/traffic_spawner.hpp"
+#include "platform/vehicle/bend_speed.hpp"
 #include "platform/vehicle/vehicle.hpp"
 
 namespace nl::app {
 namespace {
 
 glm::vec3 flat(glm::vec3 v) { return {v.x, 0, v.z}; }
+glm::vec3 right_of(glm::vec3 d) { return {d.z, 0, -d.x}; }
 
 // The steering angle (radians) that gives full lock.
 constexpr float kFullLockRad = 0.5f;
+// Over the bend limit by this much (km/h) the brake is fully down.
+constexpr float kBrakeBand = 10;
+// The nitro is kept for when the bends ahead leave this much speed (km/h) to gain.
+constexpr float kBoostRoom = 25;
+// The road's lanes are this far apart; a car this close sideways is in the line.
+constexpr float kLaneSpacing = 3.6f;
+constexpr float kInLine = 2.4f;
+// Cars from this far behind (beside, for a lane change) to this far ahead count.
+constexpr float kSeeBehind = 7, kSeeRivalBehind = 15, kSeeAhead = 90;
+// Room kept to a car ahead, metres, and the deceleration counted on to keep it.
+constexpr float kKeepGap = 12, kFollowDecel = 5, kCrawlKmh = 20;
+constexpr float kDodgeRate = 4;  // m/s sideways
+
+// A player racing for the line takes the bends closer to the limit than the computer drivers do.
+BendSpeedSettings racing_line() {
+  BendSpeedSettings s;
+  s.lateral_accel = 7.5f;
+  s.braking_decel = 6.0f;
+  return s;
+}
+
+struct OnPath {
+  float s;        // distance along the path
+  float lateral;  // metres right of it
+  std::size_t seg;  // end point of the segment
+};
+
+OnPath project(const std::vector<glm::vec3>& pts, const std::vector<float>& at, std::size_t from, std::size_t to,
+               glm::vec3 p) {
+  OnPath best{0, 0, 1};
+  float best_d = std::numeric_limits<float>::infinity();
+  for (std::size_t i = std::max<std::size_t>(from, 1); i < std::min(to, pts.size()); ++i) {
+    const glm::vec3 seg = flat(pts[i] - pts[i - 1]);
+    const float len2 = glm::dot(seg, seg);
+    const float t = len2 > 0 ? std::clamp(glm::dot(flat(p - pts[i - 1]), seg) / len2, 0.0f, 1.0f) : 0.0f;
+    const glm::vec3 near = pts[i - 1] + seg * t;
+    const float d = glm::length(flat(p - near));
+    if (d < best_d) {
+      best_d = d;
+      const glm::vec3 dir = len2 > 0 ? seg / std::sqrt(len2) : glm::vec3(0, 0, 1);
+      best = {at[i - 1] + t * (at[i] - at[i - 1]), glm::dot(flat(p - near), right_of(dir)), i};
+    }
+  }
+  return best;
+}
+
+/// The other vehicles on the road: the traffic and the rivals.
+std::vector<SceneObject*> others(const PathFollower& f) {
+  std::vector<SceneObject*> out;
+  if (TrafficSpawner* t = f.traffic.get())
+    for (auto& c : t->cars)
+      if (c && c->active_in_hierarchy()) out.push_back(c.get());
+  for (auto& r : f.rivals)
+    if (r && r->active_in_hierarchy()) out.push_back(r.get());
+  return out;
+}
 
 }  // namespace
 
@@ -27,27 +89,90 @@ void PathFollower::drive(VehicleController& v) {
   v.handbrake_input = 0;
   // Nitro whenever there is some, as a player racing for the line would.
   v.boost_input = v.nitro_reserve > 0 ? nitro::kFullBoost : 1.0f;
-  if (points.empty()) {
+  if (points.size() < 2) {
     v.steer_input = 0;
     return;
   }
-  // Passed points: the next one is behind the car or close enough.
-  const glm::vec3 fwd = flat(o.forward());
-  while (next + 1 < points.size()) {
-    const glm::vec3 to = flat(points[next] - pos);
-    if (glm::length(to) > look_ahead && glm::dot(to, fwd) > 0) break;
-    ++next;
+  if (at.size() != points.size()) {
+    at.assign(points.size(), 0);
+    for (std::size_t i = 1; i < points.size(); ++i) at[i] = at[i - 1] + glm::length(flat(points[i] - points[i - 1]));
   }
-  glm::vec3 aim = points[next];
-  const glm::vec3 to_aim = flat(aim - pos);
-  if (next + 1 >= points.size() && (glm::length(to_aim) < look_ahead || glm::dot(to_aim, fwd) <= 0)) {
-    // Past the end of the path: straight on along its last segment.
-    const glm::vec3 last = points.size() > 1 ? flat(points.back() - points[points.size() - 2]) : fwd;
-    aim = pos + (glm::length(last) > 1e-4f ? glm::normalize(last) : glm::vec3(0, 0, 1)) * look_ahead;
+  // Where the car is on the path: searched a little way on from the last
+  // place, so a spin never throws it to the end of the road.
+  const std::size_t from = next == 0 ? 1 : next;
+  const OnPath me = project(points, at, from - std::min<std::size_t>(from - 1, 2), from + 12, pos);
+  next = me.seg;
+  if (!started) {
+    // Start in the lane the car stands in; the other lane is the path's own or the next one over.
+    started = true;
+    const float lane = std::round(me.lateral / kLaneSpacing) * kLaneSpacing;
+    line = dodge = home_line = lane;
+    other_line = lane != 0 ? 0.0f : -kLaneSpacing;
+    traffic = Ref<TrafficSpawner>(v.engine().find_first<TrafficSpawner>());
+    v.engine().for_each_object([&](SceneObject& c) {
+      if (c.tag == "Enemy" && &c != &o && c.get_component<VehicleController>()) rivals.emplace_back(c);
+    });
   }
+
+  // Cars in the way: how far ahead the nearest one is in each line, and how fast it goes.
+  const float kmh = v.speed_kmh();
+  struct Block {
+    float gap = std::numeric_limits<float>::infinity();
+    float kmh = 0;
+  } mine, other;
+  for (SceneObject* c : others(*this)) {
+    const OnPath p = project(points, at, from > 4 ? from - 4 : 1, from + 40, c->world_position());
+    const float ahead = p.s - me.s;
+    // A rival comes up from behind faster than the traffic: look further back for it.
+    const bool rival = c->tag == "Enemy";
+    if (ahead < -(rival ? kSeeRivalBehind : kSeeBehind) || ahead > kSeeAhead) continue;
+    const auto* rb = c->get_component<RigidBody>();
+    const float ckmh = rb ? rb->speed() * 3.6f : 0;
+    for (auto [l, b] : {std::pair{line, &mine}, std::pair{other_line, &other}}) {
+      if (std::abs(p.lateral - l) > kInLine) continue;
+      // A faster car ahead is no obstacle; one beside us blocks a lane change.
+      if (ahead > kKeepGap && ckmh >= kmh) continue;
+      if (ahead < b->gap) *b = {ahead, ckmh};
+    }
+  }
+  // Over for a car slower than the road allows, when the other lane has more room;
+  // back to its own lane once that is clear all the way it looks.
+  const float road_kmh = std::min(bend_speed_kmh(points, next, pos, racing_line()), v.top_speed);
+  const bool held_up = std::isfinite(mine.gap) && mine.kmh < road_kmh - 10;
+  const bool home = line == home_line;
+  if ((held_up && other.gap > mine.gap + 5 && other.gap > kKeepGap) ||
+      (!home && !std::isfinite(other.gap) && std::abs(dodge - line) < 0.5f)) {
+    std::swap(line, other_line);
+    std::swap(mine, other);
+  }
+  const float step = kDodgeRate / 60.0f;
+  dodge += std::clamp(line - dodge, -step, step);
+
+  // Aim look_ahead metres down the path from here, in the chosen line.
+  const float want_s = me.s + look_ahead + kmh / 3.6f * 0.25f;
+  std::size_t i = next;
+  while (i + 1 < points.size() && at[i] < want_s) ++i;
+  const glm::vec3 seg = flat(points[i] - points[i - 1]);
+  const float len = glm::length(seg);
+  const glm::vec3 dir = len > 1e-4f ? seg / len : glm::vec3(0, 0, 1);
+  const glm::vec3 aim = points[i - 1] + dir * (want_s - at[i - 1]) + right_of(dir) * dodge;
   const glm::vec3 local = glm::inverse(o.world_rotation()) * (aim - pos);
   const float angle = std::atan2(local.x, local.z);  // positive: the aim is to the right
   v.steer_input = std::clamp(angle / kFullLockRad, -1.0f, 1.0f);
+
+  // A player lifts and brakes for a bend before it, and saves the nitro for the straight after.
+  float limit = bend_speed_kmh(points, next, pos, racing_line());
+  if (std::isfinite(mine.gap) && mine.gap > 0) {
+    // Behind a car it cannot pass it follows, though never to a standstill: a wreck is pushed aside.
+    const float room = std::max(mine.gap - kKeepGap, 0.0f);
+    const float v_car = mine.kmh / 3.6f;
+    limit = std::min(limit, std::max(std::sqrt(v_car * v_car + 2 * kFollowDecel * room) * 3.6f, kCrawlKmh));
+  }
+  if (kmh > limit) {
+    v.throttle_input = 0;
+    v.brake_input = std::clamp((kmh - limit) / kBrakeBand, 0.0f, 1.0f);
+  }
+  if (kmh + kBoostRoom > limit) v.boost_input = 1;
 }
 
 }  // namespace nl::app

@@ -75,6 +75,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   int level = 0, env = 0, vehicle = 0, difficulty = 0, memory_mb = 0;
   double max_game_seconds = 0, ad_latency = 0;
   std::uint64_t frames = 0;
+  std::uint32_t seed = 0;
 
   app.add_flag("--version", o.version, "print the version and exit");
   app.add_flag("--prefs", o.prefs, "print every saved value as one JSON object and exit");
@@ -100,6 +101,9 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   auto* consent_opt = app.add_option("--consent", consent, "answer to the consent question")
                           ->check(CLI::IsMember({"yes", "no"}).description(""))
                           ->type_name("yes|no");
+  auto* seed_opt = app.add_option("--seed", seed, "seed the random numbers, so a run repeats exactly")
+                      ->check(whole<std::uint32_t>(0, UINT32_MAX, "a whole number from 0 to 4294967295"))
+                      ->type_name("N");
   auto* max_gs_opt = app.add_option("--max-game-seconds", max_game_seconds, "give up after S seconds of game time")
                          ->check(kSeconds)
                          ->type_name("S");
@@ -151,6 +155,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   if (given(vehicle_opt)) o.vehicle = vehicle;
   if (given(difficulty_opt)) o.difficulty = difficulty;
   if (given(consent_opt)) o.consent = consent == "yes";
+  if (given(seed_opt)) o.seed = seed;
   if (given(max_gs_opt)) o.max_game_seconds = max_game_seconds;
   if (given(memory_opt)) o.memory_mb = memory_mb;
   if (given(frames_opt)) o.frames = frames;

@@ -30,6 +30,9 @@ struct RunOptions {
   std::optional<int> vehicle;     // 0..5
   std::optional<int> difficulty;  // 0 easy, 1 normal, 2 expert
   std::optional<bool> consent;
+  /// Seeds the game's random numbers (traffic, opponents, the autopilot's
+  /// driving), so a run repeats exactly; without it each run draws a seed.
+  std::optional<std::uint32_t> seed;
   std::optional<double> max_game_seconds;  // >= 0
 
   std::optional<int> memory_mb;  // > 0

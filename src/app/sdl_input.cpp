@@ -62,8 +62,48 @@ SdlInput::~SdlInput() {
   if (pad_) SDL_GameControllerClose(pad_);
 }
 
+void SdlInput::rumble() {
+  // Unsupported pads answer -1; a rumble is a nicety, so that is fine.
+  if (pad_) SDL_GameControllerRumble(pad_, 0xFFFF, 0xC000, 400);
+}
+
+glm::vec2 SdlInput::screen_of(Uint32 window_id) const {
+  SDL_Window* w = window_ ? window_ : SDL_GetWindowFromID(window_id);
+  int ww = 0, wh = 0;
+  if (w) SDL_GetWindowSize(w, &ww, &wh);
+  return {static_cast<float>(ww), static_cast<float>(wh)};
+}
+
+void SdlInput::on_mouse_button(const SDL_MouseButtonEvent& b, Input& input) {
+  const glm::vec2 p{static_cast<float>(b.x), static_cast<float>(b.y)};
+  const glm::vec2 screen = screen_of(b.windowID);
+  if (b.type == SDL_MOUSEBUTTONDOWN) {
+    if (ads_.press(p, screen)) return;
+    game_pressed_ = true;
+    input.queue_pointer(true, p);
+    return;
+  }
+  if (ads_.release(p, screen) || !game_pressed_) return;
+  game_pressed_ = false;
+  // A press that began in the game ends there, but not on a button hidden
+  // under a full-screen ad that came up meanwhile.
+  input.queue_pointer(false, AdPointer::covering() ? glm::vec2(-1e6f, -1e6f) : p);
+}
+
+void SdlInput::on_key(Key k, bool down, Input& input) {
+  if (down && AdPointer::covering()) {
+    if (k == Key::Back) ads_.back();
+    return;
+  }
+  input.queue_key(k, down);
+}
+
 void SdlInput::update_axes(Input& input) const {
   if (!pad_) return;
+  if (AdPointer::covering()) {
+    input.set_axes(0, 0);
+    return;
+  }
   float steer = axis(pad_, SDL_CONTROLLER_AXIS_LEFTX);
   float throttle = axis(pad_, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) - axis(pad_, SDL_CONTROLLER_AXIS_TRIGGERLEFT);
   input.set_axes(steer, throttle);
@@ -79,13 +119,11 @@ void SdlInput::poll(Engine& engine, Input& input) {
       case SDL_KEYDOWN:
       case SDL_KEYUP:
         if (ev.key.repeat) break;
-        if (auto k = map_key(ev.key.keysym.sym)) input.queue_key(*k, ev.type == SDL_KEYDOWN);
+        if (auto k = map_key(ev.key.keysym.sym)) on_key(*k, ev.type == SDL_KEYDOWN, input);
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP:
-        if (ev.button.button == SDL_BUTTON_LEFT)
-          input.queue_pointer(ev.type == SDL_MOUSEBUTTONDOWN,
-                              {static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)});
+        if (ev.button.button == SDL_BUTTON_LEFT) on_mouse_button(ev.button, input);
         break;
       case SDL_MOUSEMOTION:
         input.queue_pointer_move({static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)});
@@ -108,7 +146,7 @@ void SdlInput::poll(Engine& engine, Input& input) {
       case SDL_CONTROLLERBUTTONDOWN:
       case SDL_CONTROLLERBUTTONUP:
         if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_BACK)
-          input.queue_key(Key::Back, ev.type == SDL_CONTROLLERBUTTONDOWN);
+          on_key(Key::Back, ev.type == SDL_CONTROLLERBUTTONDOWN, input);
         break;
       default:
         break;

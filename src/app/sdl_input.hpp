@@ -1,24 +1,40 @@
 #pragma once
 // The window's events as the engine's input: keys, the mouse as the
 // pointer, a gamepad's back button and driving axes, and the close button.
+// The test ads come first: a press on one, and anything while a full-screen
+// ad covers the screen, never reaches the game (key releases excepted, so
+// nothing stays held).
 #include <SDL.h>
 
+#include <glm/vec2.hpp>
+
 #include "platform/engine/engine.hpp"
+#include "platform/render/ad_pointer.hpp"
 
 namespace nl::app {
 
 class SdlInput final : public InputSource {
  public:
-  SdlInput() = default;
+  /// `window` gives the screen the ads are laid out on (else the event's window).
+  explicit SdlInput(SDL_Window* window = nullptr) : window_(window) {}
   ~SdlInput() override;
   SdlInput(const SdlInput&) = delete;
   SdlInput& operator=(const SdlInput&) = delete;
 
   void poll(Engine& engine, Input& input) override;
 
+  /// One short rumble of the open gamepad; nothing without one.
+  void rumble();
+
  private:
   void update_axes(Input& input) const;
+  void on_mouse_button(const SDL_MouseButtonEvent& b, Input& input);
+  void on_key(Key k, bool down, Input& input);
+  glm::vec2 screen_of(Uint32 window_id) const;
+  SDL_Window* window_;
   SDL_GameController* pad_ = nullptr;
+  AdPointer ads_;
+  bool game_pressed_ = false;  // the game saw the pointer go down and waits for it to go up
 };
 
 }  // namespace nl::app

@@ -3,11 +3,13 @@
 #include <fmt/format.h>
 
 #include <cstdlib>
+#include <random>
 #include <string_view>
 
 #include "ads-and-services/services_setup.hpp"
 #include "platform/ads/ads.hpp"
 #include "platform/engine/log.hpp"
+#include "platform/engine/random.hpp"
 #include "platform/render/scene_settings.hpp"
 #include "platform/scene_data/loader.hpp"
 #include "platform/store/data_dir.hpp"
@@ -57,6 +59,11 @@ std::unique_ptr<Session> open_session(const RunOptions& o) {
   settings.headless = o.headless;
   // The engine resets the run-wide statics, so what follows comes after it.
   s->engine = std::make_unique<Engine>(settings);
+  // After the engine, whose reset reseeds the generator. The log keeps the
+  // seed of an unseeded run, so any run can be played again with --seed.
+  const std::uint32_t seed = o.seed ? *o.seed : std::random_device{}();
+  random::seed(seed);
+  log::infof("random seed {}{}", seed, o.seed ? "" : " (drawn; --seed repeats this run)");
   s->physics = physics::attach_bullet_world(*s->engine);
   s->engine->set_prefs(s->prefs.get());
   s->engine->scenes().set_build_list(content->build_list());

@@ -15,6 +15,7 @@
 #include "app/screenshot.hpp"
 #include "app/sdl_input.hpp"
 #include "app/session.hpp"
+#include "platform/ads/ads.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/render/gl_renderer.hpp"
 #include "platform/audio/audio_backend.hpp"
@@ -81,11 +82,13 @@ int open_window(Window& win, const RunOptions& o, std::ostream& err) {
 /// The engine draws into the window and reads its input while this lives.
 class Attached {
  public:
-  Attached(Engine& e, SDL_Window* w) : e_(e), renderer_(w) {
+  Attached(Engine& e, SDL_Window* w) : e_(e), input_(w), renderer_(w) {
     e_.set_input_source(&input_);
     e_.set_renderer(&renderer_);
+    services::set_rumble_handler([this] { input_.rumble(); });
   }
   ~Attached() {
+    services::set_rumble_handler(nullptr);
     e_.set_input_source(nullptr);
     e_.set_renderer(nullptr);
   }
@@ -136,6 +139,11 @@ int run_windowed(Session& s, const RunOptions& o, std::ostream& err) {
   Engine& e = *s.engine;
   auto attached = attach(e, win.window, err);
   if (!attached) return 2;
+  // The player closes full-screen ads with their close button here; scripts
+  // keep the timed close, so they reach the same state as headless runs.
+  ads::NetworkSettings network = ads::settings();
+  network.auto_close = false;
+  ads::configure(network);
 
   load_first_scene(s);
   int vsync_applied = -1;

@@ -105,6 +105,8 @@ TEST_F(Cli, Contract) {
       {{"--memory-mb", "0"}, 2, "", "--memory-mb"},
       {{"--ad-latency", "nan"}, 2, "", "--ad-latency"},
       {{"--max-game-seconds", "-2"}, 2, "", "--max-game-seconds"},
+      {{"--seed", "-1"}, 2, "", "--seed"},
+      {{"--seed", "4294967296"}, 2, "", "--seed"},
       {{"--autoplay", "career"}, 2, "", "--autoplay runs without a window"},
       {{"--headless", "--autoplay", "career", "--max-game-seconds", "1", "--data-dir", "{data}", "--content",
         NL_SOURCE_DIR "/data"},

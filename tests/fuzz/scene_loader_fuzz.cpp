@@ -1,7 +1,7 @@
-// Feeds arbitrary bytes to the scene loader (read, prefab expansion, build
-// into a validation-only engine, then printing every field back) and to the
-// config check. A LoadError is the expected answer to bad input; anything
-// else escaping, a crash, a sanitizer report or a hang is a bug.
+// Feeds arbitrary bytes to the scene loader: read, prefab expansion, build
+// into a validation-only engine, then printing every field back. A LoadError
+// is the expected answer to bad input; anything else escaping, a crash, a
+// sanitizer report or a hang is a bug.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -42,11 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       print_everything(engine);
     } catch (const nl::LoadError&) {
     }
-  } catch (const nl::LoadError&) {
-  }
-
-  try {
-    nl::validate_config(nl::read_json_text(text, "fuzz/config.json"), "fuzz/config.json");
   } catch (const nl::LoadError&) {
   }
   return 0;

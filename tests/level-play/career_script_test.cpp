@@ -38,7 +38,7 @@ TEST(CareerScript, LevelFourCompletedThroughTheConsole) {
   active(0, "Levels/Level4", true);
   active(1, "Levels/Level1", false);
   EXPECT_EQ(value(2), 7);
-  EXPECT_EQ(value(3), 200.0) << "twice the allowed 100 s";
+  EXPECT_EQ(value(3), 110.0) << "twice the allowed 55 s";
   active(4, "Canvas/Loading", true);
   active(5, "Canvas/Loading", false);
   active(6, "Canvas/CountDown/Three", true);

@@ -69,7 +69,8 @@ struct NetworkSettings {
   double video_seconds = 5;
   /// Real seconds an interstitial stays up when closed automatically.
   double interstitial_seconds = 2;
-  /// Full-screen ads close by themselves (headless, and until a window draws a close button).
+  /// Full-screen ads close by themselves (headless runs and console scripts);
+  /// the game in a window turns this off and leaves them to the close button.
   bool auto_close = true;
   /// Wait out load latency on a worker thread's wall clock (windowed runs).
   bool use_worker_thread = false;
@@ -136,6 +137,9 @@ std::vector<VisibleBanner> visible_banners();
 std::string fullscreen();
 /// Seconds of video left while the rewarded video plays (its countdown), else 0.
 double video_seconds_left();
+/// The rewarded video on screen has played to its end and granted its reward
+/// (it may be closed now without losing it).
+bool video_finished();
 /// Closes the full-screen ad now (its close button).
 void close_fullscreen();
 /// A click on the banner of `unit`: it opens, the player leaves the app, comes back and it closes.

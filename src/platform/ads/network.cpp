@@ -273,6 +273,11 @@ double video_seconds_left() {
   return st.fs_rewarded ? std::max(0.0, st.fs_video_ends - detail::now()) : 0.0;
 }
 
+bool video_finished() {
+  NetworkState& st = NetworkState::get();
+  return st.fs_rewarded && st.fs_video_done;
+}
+
 void shutdown() {
   sched().worker.clear();
   ++sched().generation;

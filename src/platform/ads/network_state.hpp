@@ -29,6 +29,7 @@ struct NetworkState {
   std::weak_ptr<InterstitialAd> fs_interstitial;
   bool fs_rewarded = false;
   double fs_video_ends = 0;
+  bool fs_video_done = false;  // the showing rewarded video has granted its reward
   std::uint64_t fs_seq = 0;  // which showing a delayed close or reward belongs to
 
   std::uint64_t rng = 0x9E3779B97F4A7C15ull;  // failure draws; fixed seed

@@ -45,6 +45,7 @@ void RewardedVideo::show() {
   rewarded_ = false;
   st.fs_rewarded = true;
   st.fs_video_ends = detail::now() + st.settings().video_seconds;
+  st.fs_video_done = false;
   std::uint64_t showing = ++st.fs_seq;
   detail::record(Kind::Rewarded, unit_, "shown");
   RewardedVideo* self = this;
@@ -56,6 +57,7 @@ void RewardedVideo::show() {
     NetworkState& s = NetworkState::get();
     if (!same_video(self) || s.fs_seq != showing) return;
     self->rewarded_ = true;
+    s.fs_video_done = true;
     Reward reward = s.settings().reward;
     detail::record(Kind::Rewarded, self->unit_, "rewarded");
     self->on_rewarded.emit(reward);
@@ -70,6 +72,7 @@ void close_rewarded() {
   if (!st.fs_rewarded) return;
   RewardedVideo* v = st.rewarded.get();
   st.fs_rewarded = false;
+  st.fs_video_done = false;
   ++st.fs_seq;
   v->showing_ = false;
   record(Kind::Rewarded, v->unit_, "closed");

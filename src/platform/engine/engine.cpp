@@ -14,6 +14,7 @@ namespace nl {
 namespace {
 
 Engine* g_current = nullptr;
+std::uint64_t g_structure_stamps = 0;  // shared by every engine: stamps never repeat
 
 std::string demangled(const Component* c) {
   if (!c) return "?";
@@ -33,6 +34,7 @@ double now_seconds() {
 }  // namespace
 
 Engine::Engine(EngineSettings settings) : settings_(settings) {
+  note_structure_change();
   time_.set_fixed_step(settings_.fixed_step);
   if (settings_.validation_only) {
     build_depth_ = 1;  // permanently building: no hook ever runs
@@ -93,13 +95,18 @@ SceneObject* Engine::find(std::string_view path) const {
   return nullptr;
 }
 
-void Engine::for_each_object(const std::function<void(SceneObject&)>& fn) const {
-  std::function<void(SceneObject&)> walk = [&](SceneObject& o) {
-    fn(o);
-    for (auto& ch : o.children_) walk(*ch);
-  };
-  for (auto& r : roots_) walk(*r);
+namespace {
+void walk(SceneObject& o, const std::function<void(SceneObject&)>& fn) {
+  fn(o);
+  for (auto& ch : o.children()) walk(*ch, fn);
 }
+}  // namespace
+
+void Engine::for_each_object(const std::function<void(SceneObject&)>& fn) const {
+  for (auto& r : roots_) walk(*r, fn);
+}
+
+void Engine::note_structure_change() { structure_stamp_ = ++g_structure_stamps; }
 
 std::unique_ptr<SceneObject> Engine::detach(SceneObject& o) {
   auto& list = o.parent_ ? o.parent_->children_ : roots_;
@@ -109,6 +116,7 @@ std::unique_ptr<SceneObject> Engine::detach(SceneObject& o) {
       list.erase(it);
       o.parent_ = nullptr;
       mark_dirty();
+      note_structure_change();
       return out;
     }
   }
@@ -119,6 +127,7 @@ void Engine::attach(std::unique_ptr<SceneObject> o, SceneObject* parent) {
   o->parent_ = parent;
   (parent ? parent->children_ : roots_).push_back(std::move(o));
   mark_dirty();
+  note_structure_change();
 }
 
 Engine::BuildScope::BuildScope(Engine& e) : e_(&e) { ++e_->build_depth_; }
@@ -485,6 +494,17 @@ std::size_t Engine::live_routine_count() const {
   return n;
 }
 
+std::size_t Engine::live_scene_routine_count() const {
+  std::size_t n = 0;
+  for (auto& e : routines_) {
+    if (!e->handle || e->cancelled) continue;
+    const SceneObject* top = e->owner->object_;
+    while (top->parent_) top = top->parent_;
+    n += top->keep_across_loads ? 0 : 1;
+  }
+  return n;
+}
+
 // End of frame ------------------------------------------------------------
 
 void Engine::mark_destroy(SceneObject& o) {
@@ -515,6 +535,7 @@ void Engine::flush_destroyed() {
       c->end_life();
       std::erase_if(o.components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
       mark_dirty();
+      note_structure_change();
     }
     auto objs = std::move(destroy_objects_);
     destroy_objects_.clear();

@@ -103,6 +103,10 @@ class Engine {
     return found;
   }
   std::size_t live_object_count() const { return live_objects_; }
+  /// Changes whenever an object or a component is added, moved or removed
+  /// (not on activation). Unique across the engines of a process, so a cache
+  /// keyed on it never matches another engine's tree.
+  std::uint64_t structure_stamp() const { return structure_stamp_; }
 
   /// While a build scope is open, objects and components are added without
   /// hooks; closing it runs on_create / on_enable in scene order for every
@@ -147,6 +151,9 @@ class Engine {
 
   // Routines (use Component::start) -------------------------------------
   std::size_t live_routine_count() const;
+  /// Live routines owned by behaviours of the loaded scene, leaving out those
+  /// of objects kept across loads (whose work goes on from scene to scene).
+  std::size_t live_scene_routine_count() const;
 
   /// Runs `fn` (a hook) and reports whatever it throws; play goes on.
   void guarded(const char* what, const Component* c, const std::function<void()>& fn);
@@ -186,6 +193,7 @@ class Engine {
   void deliver_enable(Component& c);
   void deliver_disable(Component& c);
   void mark_dirty() { cache_dirty_ = true; }
+  void note_structure_change();
   const std::vector<Component*>& active_components();
   void collect_active(SceneObject& o, std::vector<Component*>& out);
 
@@ -228,6 +236,7 @@ class Engine {
 
   std::vector<Component*> cache_;
   bool cache_dirty_ = true;
+  std::uint64_t structure_stamp_ = 0;
 
   std::vector<std::unique_ptr<RoutineEntry>> routines_;
   std::uint64_t next_routine_id_ = 0;

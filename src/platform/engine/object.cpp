@@ -1,6 +1,7 @@
 #include "platform/engine/object.hpp"
 
 #include <cmath>
+#include <cstring>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -46,10 +47,20 @@ glm::vec3 euler_degrees_from_quat(glm::quat q) {
 glm::vec3 Transform::local_euler_degrees() const { return euler_degrees_from_quat(local_rotation); }
 void Transform::set_local_euler_degrees(glm::vec3 deg) { local_rotation = quat_from_euler_degrees(deg); }
 
+// Translate · rotate · scale written out: the same numbers as multiplying the
+// three matrices, without two full 4×4 products (it runs for every world pose).
 glm::mat4 Transform::local_matrix() const {
-  glm::mat4 m = glm::translate(glm::mat4(1.0f), local_position);
-  m *= glm::mat4_cast(local_rotation);
-  return glm::scale(m, local_scale);
+  const glm::mat3 r = glm::mat3_cast(local_rotation);
+  const glm::vec3 t = local_position + 0.0f;  // the product turns -0 into +0
+  glm::mat4 m;
+  for (int i = 0; i < 3; ++i) {
+    const glm::vec3 b = r[i];
+    // The product's zero terms, kept: they decide the sign of a zero entry.
+    const glm::vec3 c = b + 0.0f * glm::vec3(b.y, b.z, b.x) + 0.0f * glm::vec3(b.z, b.x, b.y) + t * 0.0f;
+    m[i] = glm::vec4(c, 0.0f) * local_scale[i];
+  }
+  m[3] = glm::vec4(t, 1.0f);
+  return m;
 }
 
 SceneObject::SceneObject(Engine& engine, std::string n) : name(std::move(n)), engine_(&engine) {
@@ -148,6 +159,7 @@ Component& SceneObject::add_component(std::unique_ptr<Component> c) {
   c->object_ = this;
   components_.push_back(std::move(c));
   engine_->mark_dirty();
+  engine_->note_structure_change();
   if (engine_->build_depth_ == 0 && active_in_hierarchy()) {
     ref.created_ = true;
     engine_->guarded("on_create", &ref, [&] { ref.on_create(); });
@@ -159,14 +171,35 @@ Component& SceneObject::add_component(std::unique_ptr<Component> c) {
 
 void SceneObject::destroy() { engine_->mark_destroy(*this); }
 
-glm::mat4 SceneObject::world_matrix() const {
-  glm::mat4 local = transform.local_matrix();
-  return parent_ ? parent_->world_matrix() * local : local;
+namespace {
+std::uint64_t g_pose_stamps = 0;
+
+bool same_bits(const Transform& a, const Transform& b) {
+  static_assert(sizeof(Transform) == 10 * sizeof(float), "Transform is ten floats, no padding");
+  return std::memcmp(&a, &b, sizeof(Transform)) == 0;
 }
+}  // namespace
+
+const glm::mat4& SceneObject::cached_world() const {
+  const glm::mat4* parent_world = parent_ ? &parent_->cached_world() : nullptr;
+  const std::uint64_t parent_stamp = parent_ ? parent_->pose_.stamp : 0;
+  if (pose_.stamp != 0 && pose_.parent == parent_ && pose_.parent_stamp == parent_stamp &&
+      same_bits(pose_.local, transform))
+    return pose_.world;
+  const glm::mat4 local = transform.local_matrix();
+  pose_.world = parent_world ? *parent_world * local : local;
+  pose_.local = transform;
+  pose_.parent = parent_;
+  pose_.parent_stamp = parent_stamp;
+  pose_.stamp = ++g_pose_stamps;
+  return pose_.world;
+}
+
+glm::mat4 SceneObject::world_matrix() const { return cached_world(); }
 
 glm::vec3 SceneObject::world_position() const {
   if (!parent_) return transform.local_position;
-  return glm::vec3(parent_->world_matrix() * glm::vec4(transform.local_position, 1.0f));
+  return glm::vec3(parent_->cached_world() * glm::vec4(transform.local_position, 1.0f));
 }
 
 void SceneObject::set_world_position(glm::vec3 p) {
@@ -174,7 +207,7 @@ void SceneObject::set_world_position(glm::vec3 p) {
     transform.local_position = p;
     return;
   }
-  transform.local_position = glm::vec3(glm::inverse(parent_->world_matrix()) * glm::vec4(p, 1.0f));
+  transform.local_position = glm::vec3(glm::inverse(parent_->cached_world()) * glm::vec4(p, 1.0f));
 }
 
 glm::quat SceneObject::world_rotation() const {

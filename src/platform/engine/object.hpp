@@ -2,6 +2,7 @@
 // Scene objects: a name, a tag, an active flag, a parent, ordered children,
 // a transform and components. The parent owns its children; the engine owns
 // the roots.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -110,8 +111,22 @@ class SceneObject : public Lifetime {
  private:
   friend class Engine;
   friend class Component;
+  // The world matrix last made, kept while this transform and the parent's
+  // world matrix stay bit for bit the same: checking the chain costs far less
+  // than multiplying it out again. Every rebuild takes a new stamp, so a
+  // child can tell whether its parent's matrix is the one it was made from.
+  struct PoseCache {
+    Transform local;
+    const SceneObject* parent = nullptr;
+    std::uint64_t parent_stamp = 0;
+    std::uint64_t stamp = 0;  // 0: nothing kept yet
+    glm::mat4 world{1.0f};
+  };
+  const glm::mat4& cached_world() const;
+
   Engine* engine_;
   SceneObject* parent_ = nullptr;
+  mutable PoseCache pose_;
   std::vector<std::unique_ptr<SceneObject>> children_;
   std::vector<std::unique_ptr<Component>> components_;
   bool active_self_ = true;

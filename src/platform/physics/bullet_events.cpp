@@ -2,6 +2,8 @@
 // after all of them are found, so no hook runs while Bullet's lists are walked.
 #include <algorithm>
 
+#include <LinearMath/btAabbUtil2.h>
+
 #include "platform/physics/bullet_entry.hpp"
 
 namespace nl::physics {
@@ -9,6 +11,8 @@ namespace {
 
 // Points Bullet keeps this close (m) count as touching; farther ones are only predicted.
 constexpr btScalar kTouching = 0.01f;
+// Margin (m) on the boxes compared before a trigger is tested: rounding never hides an overlap.
+constexpr btScalar kNearSlack = 0.05f;
 
 using Entry = BulletWorld::Entry;
 
@@ -38,10 +42,31 @@ struct OverlapCollector : btCollisionWorld::ContactResultCallback {
 }  // namespace
 
 void BulletWorld::test_triggers() {
+  // Nothing can be inside a trigger whose box misses every moving body's box,
+  // so only triggers near a body are tested (most of a level's are far away).
+  struct Box {
+    btVector3 lo, hi;
+  };
+  std::vector<Box> bodies;
+  for (Entry* e : order_) {
+    if (e->kind != Entry::Body || !e->co || !e->in_world) continue;
+    Box b;
+    e->co->getCollisionShape()->getAabb(e->co->getWorldTransform(), b.lo, b.hi);
+    bodies.push_back(b);
+  }
+  const btVector3 slack(kNearSlack, kNearSlack, kNearSlack);
+  auto near_a_body = [&](const btCollisionObject& co) {
+    btVector3 lo, hi;
+    co.getCollisionShape()->getAabb(co.getWorldTransform(), lo, hi);
+    lo -= slack;
+    hi += slack;
+    return std::any_of(bodies.begin(), bodies.end(), [&](const Box& b) { return TestAabbAgainstAabb2(lo, hi, b.lo, b.hi); });
+  };
+
   for (Entry* t : order_) {
     if (t->kind != Entry::Trigger || !t->co) continue;
     OverlapCollector cb(t->co.get());
-    world_->contactTest(t->co.get(), cb);
+    if (near_a_body(*t->co)) world_->contactTest(t->co.get(), cb);
     std::sort(cb.found.begin(), cb.found.end(), [](Entry* x, Entry* y) { return x->id < y->id; });
     cb.found.erase(std::unique(cb.found.begin(), cb.found.end()), cb.found.end());
 

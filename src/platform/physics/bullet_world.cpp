@@ -14,6 +14,7 @@
 #include "platform/physics/bullet_entry.hpp"
 #include "platform/physics/colliders.hpp"
 #include "platform/physics/rigid_body.hpp"
+#include "platform/physics/road_strip_collider.hpp"
 
 namespace nl::physics {
 namespace {
@@ -166,6 +167,11 @@ void BulletWorld::rebuild_shape(Entry& e) {
   } else if (dynamic_cast<PlaneCollider*>(e.collider)) {
     e.shapes.push_back(std::make_unique<btStaticPlaneShape>(btVector3(0, 1, 0), 0));
     e.compound->addChildShape(btTransform::getIdentity(), e.shapes.back().get());
+  } else if (auto* strip = dynamic_cast<RoadStripCollider*>(e.collider)) {
+    if (auto shape = road_strip_shape(*strip, e.pos, e.rot)) {
+      e.shapes.push_back(std::move(shape));
+      e.compound->addChildShape(btTransform::getIdentity(), e.shapes.back().get());
+    }
   }
 }
 

@@ -5,7 +5,9 @@
 
 #include <chrono>
 
+#include "platform/render/gl_ads_pass.hpp"
 #include "platform/render/gl_font.hpp"
+#include "platform/render/gl_painter.hpp"
 #include "platform/render/gl_scene_pass.hpp"
 #include "platform/render/gl_textures.hpp"
 #include "platform/render/gl_ui_pass.hpp"
@@ -16,7 +18,9 @@ namespace nl {
 struct GlRenderer::Impl {
   gl::TextureCache textures;
   gl::ScenePass scene;
-  gl::UiPass ui;
+  gl::Painter painter;
+  gl::UiPass ui{painter};
+  gl::AdsPass ads{painter};
   UiPointer pointer;
   std::unique_ptr<gl::Font> font = gl::Font::load_default();
 
@@ -63,6 +67,7 @@ void GlRenderer::render(Engine& engine) {
   impl_->scene.draw(engine, size, impl_->textures);
   const std::string overlay = show_fps_ ? fmt::format("{:.0f} fps", impl_->fps) : std::string();
   impl_->ui.draw(engine, size, pointer, impl_->textures, impl_->font.get(), overlay);
+  impl_->ads.draw(size, impl_->font.get());
 }
 
 }  // namespace nl

@@ -1,8 +1,9 @@
 #pragma once
-// The windowed renderer: the 3D scene, then the UI, into an SDL window's
-// OpenGL 3.3 core context. Each frame first presents the one before, so the
-// last frame of a run stays in the back buffer for a screenshot. Pointer
-// presses on the UI are hit-tested here against the rects it draws.
+// The windowed renderer: the 3D scene, the UI, then the ad network's test
+// ads over both, into an SDL window's OpenGL 3.3 core context. Each frame
+// first presents the one before, so the last frame of a run stays in the
+// back buffer for a screenshot. Pointer presses on the UI are hit-tested
+// here against the rects it draws (the window keeps those on an ad away).
 #include <SDL.h>
 
 #include <memory>

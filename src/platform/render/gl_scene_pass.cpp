@@ -1,13 +1,18 @@
 #include "platform/render/gl_scene_pass.hpp"
 
+#include <algorithm>
 #include <functional>
+#include <map>
+#include <string>
 
+#include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/mat3x3.hpp>
 
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
+#include "platform/render/primitive_mesh.hpp"
 #include "platform/render/scene_settings.hpp"
 
 namespace nl::gl {
@@ -101,6 +106,31 @@ constexpr Color kUnpainted{0.8f, 0.8f, 0.8f, 1};
 
 glm::vec3 rgb(Color c) { return {c.r, c.g, c.b}; }
 
+// How far a shape reaches from its origin, before scaling; shapes never change.
+float mesh_radius(const std::string& name) {
+  static std::map<std::string, float> radii;
+  auto it = radii.find(name);
+  if (it == radii.end()) {
+    float r = 0;
+    if (auto data = primitive_mesh(name))
+      for (const auto& v : data->vertices) r = std::max(r, glm::length(v.position));
+    it = radii.emplace(name, r).first;
+  }
+  return it->second;
+}
+
+// A shape wholly behind the eye, or wholly past the fog's end (drawn in the
+// fog's colour, as the ground around it is), is left out: all but invisible,
+// and it spares most of the long roadside.
+bool out_of_sight(const glm::mat4& model, float radius, glm::vec3 eye, glm::vec3 ahead) {
+  const float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                                glm::length(glm::vec3(model[2]))});
+  const float reach = radius * scale;
+  const glm::vec3 to = glm::vec3(model[3]) - eye;
+  if (glm::dot(to, ahead) < -reach) return true;
+  return RenderSettings::fog && glm::length(to) - reach > RenderSettings::fog_end;
+}
+
 template <class T>
 T* first_enabled(SceneObject& o) {
   for (const auto& c : o.components())
@@ -159,6 +189,7 @@ void ScenePass::draw(Engine& engine, glm::vec2 size, TextureCache& textures) {
   const glm::mat4 proj = glm::perspective(glm::radians(camera->field_of_view), aspect, near_clip, far_clip);
   const glm::mat4 view_proj = proj * view_matrix(camera->object());
   const glm::vec3 eye = camera->object().world_position();
+  const glm::vec3 ahead = camera->object().forward();
 
   if (sky) {
     glDisable(GL_DEPTH_TEST);
@@ -197,28 +228,37 @@ void ScenePass::draw(Engine& engine, glm::vec2 size, TextureCache& textures) {
   glUniform1i(lit_.uniform("u_tex"), 0);
   glActiveTexture(GL_TEXTURE0);
 
+  auto draw_mesh = [&](const MeshBuffer& m, const glm::mat4& model, const Material* mat, Color unpainted) {
+    const glm::mat3 normal_matrix = glm::transpose(glm::inverse(glm::mat3(model)));
+    glUniformMatrix4fv(lit_.uniform("u_model"), 1, GL_FALSE, glm::value_ptr(model));
+    glUniformMatrix3fv(lit_.uniform("u_normal_matrix"), 1, GL_FALSE, glm::value_ptr(normal_matrix));
+    const Color c = mat ? mat->color : unpainted;
+    glUniform4f(lit_.uniform("u_color"), c.r, c.g, c.b, c.a);
+    GLuint tex = 0;
+    if (mat && !mat->texture.empty()) tex = textures.get(mat->texture).id;
+    glUniform1i(lit_.uniform("u_textured"), tex ? 1 : 0);
+    if (tex) {
+      glBindTexture(GL_TEXTURE_2D, tex);
+      glUniform2f(lit_.uniform("u_uv_offset"), mat->main_texture_offset.x, mat->main_texture_offset.y);
+      glUniform2f(lit_.uniform("u_uv_scale"), mat->main_texture_scale.x, mat->main_texture_scale.y);
+    }
+    m.draw();
+  };
+
+  roads_.drop_stale();
   for (const auto& root : engine.roots()) {
     for_each_active(*root, [&](SceneObject& o) {
+      if (const RoadMesh* road = first_enabled<RoadMesh>(o)) {
+        const glm::mat4 model = o.world_matrix();
+        for (const RoadMeshes::Part& part : roads_.parts(*road)) draw_mesh(*part.mesh, model, part.material, part.color);
+      }
       const MeshRenderer* mr = first_enabled<MeshRenderer>(o);
       if (!mr) return;
       const MeshBuffer* m = mesh(mr->mesh);
       if (!m) return;
       const glm::mat4 model = o.world_matrix();
-      const glm::mat3 normal_matrix = glm::transpose(glm::inverse(glm::mat3(model)));
-      glUniformMatrix4fv(lit_.uniform("u_model"), 1, GL_FALSE, glm::value_ptr(model));
-      glUniformMatrix3fv(lit_.uniform("u_normal_matrix"), 1, GL_FALSE, glm::value_ptr(normal_matrix));
-      const Material* mat = mr->material().get();
-      const Color c = mat ? mat->color : kUnpainted;
-      glUniform4f(lit_.uniform("u_color"), c.r, c.g, c.b, c.a);
-      GLuint tex = 0;
-      if (mat && !mat->texture.empty()) tex = textures.get(mat->texture).id;
-      glUniform1i(lit_.uniform("u_textured"), tex ? 1 : 0);
-      if (tex) {
-        glBindTexture(GL_TEXTURE_2D, tex);
-        glUniform2f(lit_.uniform("u_uv_offset"), mat->main_texture_offset.x, mat->main_texture_offset.y);
-        glUniform2f(lit_.uniform("u_uv_scale"), mat->main_texture_scale.x, mat->main_texture_scale.y);
-      }
-      m->draw();
+      if (out_of_sight(model, mesh_radius(mr->mesh), eye, ahead)) return;
+      draw_mesh(*m, model, mr->material().get(), kUnpainted);
     });
   }
   glBindVertexArray(0);

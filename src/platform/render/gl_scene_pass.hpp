@@ -9,6 +9,7 @@
 #include <glm/vec2.hpp>
 
 #include "platform/render/gl_program.hpp"
+#include "platform/render/gl_road_meshes.hpp"
 #include "platform/render/gl_textures.hpp"
 
 namespace nl {
@@ -34,6 +35,7 @@ class ScenePass {
   Program sky_;
   GLuint sky_vao_ = 0;
   std::map<std::string, std::unique_ptr<MeshBuffer>> meshes_;
+  RoadMeshes roads_;
 };
 
 }  // namespace nl::gl

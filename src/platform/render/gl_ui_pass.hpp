@@ -1,17 +1,13 @@
 #pragma once
 // The screen-space pass: every canvas's images (colour, sprite, horizontal
 // fill), sliders, labels and button highlights, over the 3D scene.
-#include <memory>
 #include <string>
-#include <vector>
 
 #include <glm/vec2.hpp>
 
 #include "platform/render/gl_font.hpp"
-#include "platform/render/gl_program.hpp"
+#include "platform/render/gl_painter.hpp"
 #include "platform/render/gl_textures.hpp"
-#include "platform/render/ui_layout.hpp"
-#include "platform/scene_data/color.hpp"
 
 namespace nl {
 class Engine;
@@ -21,10 +17,7 @@ namespace nl::gl {
 
 class UiPass {
  public:
-  UiPass();
-  ~UiPass();
-  UiPass(const UiPass&) = delete;
-  UiPass& operator=(const UiPass&) = delete;
+  explicit UiPass(Painter& painter) : painter_(painter) {}
 
   /// Draws the UI into a `size` pixel framebuffer. `pointer` is the pointer
   /// in the same pixels (for highlights); `overlay` is drawn top left when set.
@@ -32,12 +25,7 @@ class UiPass {
             const std::string& overlay);
 
  private:
-  void quad(const UiRect& r, glm::vec2 uv0, glm::vec2 uv1, Color c, GLuint tex, int mode);
-  void triangles(const std::vector<UiVertex>& v, Color c, GLuint tex, int mode);
-
-  Program program_;
-  GLuint vao_ = 0, vbo_ = 0;
-  glm::vec2 screen_{1, 1};
+  Painter& painter_;
 };
 
 }  // namespace nl::gl

@@ -63,6 +63,38 @@ MeshData cylinder(float half, int segments) {
   return m;
 }
 
+// A cone along y, base radius 0.5 at -0.5, tip at +0.5, with its base closed:
+// the pines are stacks of these.
+MeshData cone(int segments) {
+  MeshData m;
+  const float slope = 0.5f;  // radius over height, for the side's normals
+  for (int i = 0; i <= segments; ++i) {
+    const float t = static_cast<float>(i) / static_cast<float>(segments);
+    const float a = t * 2 * kPi;
+    const glm::vec3 ring{std::cos(a), 0, std::sin(a)};
+    const glm::vec3 n = glm::normalize(ring + glm::vec3(0, slope, 0));
+    m.vertices.push_back({ring * 0.5f + glm::vec3(0, -0.5f, 0), n, {t, 0}});
+    m.vertices.push_back({{0, 0.5f, 0}, n, {t, 1}});
+  }
+  for (int i = 0; i < segments; ++i) {
+    const auto b = static_cast<unsigned>(i * 2);
+    for (unsigned k : {0u, 1u, 2u}) m.indices.push_back(b + k);
+  }
+  const auto centre = static_cast<unsigned>(m.vertices.size());
+  m.vertices.push_back({{0, -0.5f, 0}, {0, -1, 0}, {0.5f, 0.5f}});
+  for (int i = 0; i <= segments; ++i) {
+    const float a = static_cast<float>(i) / static_cast<float>(segments) * 2 * kPi;
+    const glm::vec2 c{std::cos(a), std::sin(a)};
+    m.vertices.push_back({{c.x * 0.5f, -0.5f, c.y * 0.5f}, {0, -1, 0}, c * 0.5f + 0.5f});
+  }
+  for (int i = 0; i < segments; ++i) {
+    m.indices.push_back(centre);
+    m.indices.push_back(centre + 1 + static_cast<unsigned>(i));
+    m.indices.push_back(centre + 2 + static_cast<unsigned>(i));
+  }
+  return m;
+}
+
 MeshData sphere(int rings, int segments) {
   MeshData m;
   for (int r = 0; r <= rings; ++r) {
@@ -101,6 +133,7 @@ std::optional<MeshData> primitive_mesh(std::string_view name) {
   if (name == "box") return box({1, 1, 1});
   if (name == "cylinder") return cylinder(1.0f, 24);
   if (name == "sphere") return sphere(12, 24);
+  if (name == "cone") return cone(16);
   if (name == "plane") {
     MeshData m;
     quad(m, {-5, 0, -5}, {10, 0, 0}, {0, 0, 10}, {0, 1, 0});

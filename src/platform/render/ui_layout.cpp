@@ -71,7 +71,12 @@ std::vector<UiNode> layout_ui(const Engine& engine, glm::vec2 screen, glm::vec2 
   std::vector<UiNode> out;
   Walker w{out, ui_scale(screen, reference), screen.y};
   const Box canvas{{0, 0}, screen / w.scale};
-  for (const auto& root : engine.roots()) find_canvases(*root, w, canvas);
+  // What outlives scene loads (the ad service's loading overlay) stays on top
+  // of each new scene's screens.
+  for (const auto& root : engine.roots())
+    if (!root->keep_across_loads) find_canvases(*root, w, canvas);
+  for (const auto& root : engine.roots())
+    if (root->keep_across_loads) find_canvases(*root, w, canvas);
   return out;
 }
 

@@ -34,7 +34,8 @@ inline constexpr glm::vec2 kUiReference{1280, 720};
 float ui_scale(glm::vec2 screen, glm::vec2 reference = kUiReference);
 
 /// Every object under a canvas that is active in the hierarchy, in draw order
-/// (scene order, parents before children). An object without a RectLayout
+/// (scene order, parents before children; objects kept across scene loads
+/// after the rest). An object without a RectLayout
 /// inside a canvas takes its parent's rect.
 std::vector<UiNode> layout_ui(const Engine& engine, glm::vec2 screen, glm::vec2 reference = kUiReference);
 

@@ -92,9 +92,12 @@ void check_daily_prizes(const json& v, const std::string& file, const std::strin
   const auto prize = object_of({{"unit", check_string},
                                 {"amount",
                                  [](const json& a, const std::string& f, const std::string& p) {
-                                   if (!a.is_number_integer() || a.get<std::int64_t>() < INT32_MIN ||
-                                       a.get<std::int64_t>() > INT32_MAX)
-                                     bad(f, p, "a 32-bit integer", a);
+                                   // Unsigned first: above 2^63 the signed reading wraps.
+                                   bool fits = a.is_number_unsigned()
+                                                   ? a.get<std::uint64_t>() <= INT32_MAX
+                                                   : a.is_number_integer() && a.get<std::int64_t>() >= INT32_MIN &&
+                                                         a.get<std::int64_t>() <= INT32_MAX;
+                                   if (!fits) bad(f, p, "a 32-bit integer", a);
                                  }},
                                 {"picture", check_string}});
   for (std::size_t i = 0; i < v.size(); ++i) prize(v[i], file, pointer_append(ptr, i));

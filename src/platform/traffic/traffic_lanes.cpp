@@ -8,6 +8,7 @@
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <glm/mat4x4.hpp>
 
 #include "platform/engine/engine.hpp"
 #include "platform/physics/rigid_body.hpp"
@@ -17,36 +18,68 @@
 #include "platform/vehicle/vehicle.hpp"
 
 namespace nl {
-namespace {
 
-constexpr float kCarMass = 1000;
+struct TrafficSpawner::Road {
+  const SceneObject* path = nullptr;
+  glm::mat4 frame{0.0f};
+  std::vector<glm::vec3> local;  // the points' local positions it was made from
 
-struct Road {
   std::vector<glm::vec3> pts;
   std::vector<float> at;  // distance along the road to each point
+  std::vector<glm::vec3> mid;  // each segment's middle and half its length, to pass over far ones
+  std::vector<float> half;
   float length() const { return at.empty() ? 0 : at.back(); }
 
-  explicit Road(const SceneObject& path) {
-    for (auto& ch : path.children()) pts.push_back(ch->world_position());
+  /// Whether this is still the road of `p`: its points' world positions come
+  /// from nothing but their local positions and the path's world matrix.
+  bool fits(const SceneObject& p) const {
+    if (path != &p || p.child_count() != local.size() || frame != p.world_matrix()) return false;
+    for (std::size_t i = 0; i < local.size(); ++i)
+      if (p.children()[i]->transform.local_position != local[i]) return false;
+    return true;
+  }
+
+  explicit Road(const SceneObject& p) : path(&p), frame(p.world_matrix()) {
+    for (auto& ch : p.children()) {
+      local.push_back(ch->transform.local_position);
+      pts.push_back(ch->world_position());
+    }
     float s = 0;
     for (std::size_t i = 0; i < pts.size(); ++i) {
-      if (i) s += glm::distance(pts[i - 1], pts[i]);
+      if (i) {
+        s += glm::distance(pts[i - 1], pts[i]);
+        mid.push_back((pts[i - 1] + pts[i]) * 0.5f);
+        half.push_back(glm::distance(pts[i - 1], pts[i]) * 0.5f);
+      }
       at.push_back(s);
     }
   }
-  /// Distance along the road of the point nearest to p.
-  float project(glm::vec3 p) const {
+  /// Distance along the road of the point nearest to p (the first such, on a
+  /// tie). `hint` is the segment (index of its end point) to try first; it is
+  /// set to the one found.
+  float project(glm::vec3 p, int& hint) const {
+    const std::size_t n = pts.size();
     float best = 0, best_d = INFINITY;
-    for (std::size_t i = 1; i < pts.size(); ++i) {
+    std::size_t best_i = n;
+    auto test = [&](std::size_t i) {
       const glm::vec3 seg = pts[i] - pts[i - 1];
       const float len2 = glm::dot(seg, seg);
       const float t = len2 > 0 ? std::clamp(glm::dot(p - pts[i - 1], seg) / len2, 0.0f, 1.0f) : 0.0f;
       const float d = glm::distance(p, pts[i - 1] + seg * t);
-      if (d < best_d) {
+      if (d < best_d || (d == best_d && i < best_i)) {
         best_d = d;
+        best_i = i;
         best = at[i - 1] + t * (at[i] - at[i - 1]);
       }
+    };
+    if (hint >= 1 && static_cast<std::size_t>(hint) < n) test(static_cast<std::size_t>(hint));
+    for (std::size_t i = 1; i < n; ++i) {
+      // No point of a segment is nearer than its middle less half its length.
+      const glm::vec3 off = p - mid[i - 1];
+      const float reach = best_d + half[i - 1];
+      if (i != best_i && glm::dot(off, off) <= reach * reach * 1.0001f + 1e-6f) test(i);
     }
+    if (best_i < n) hint = static_cast<int>(best_i);
     return best;
   }
   /// The segment (index of its end point) and the spot at distance s.
@@ -65,6 +98,10 @@ struct Road {
     return pts[i - 1] + seg * t + right * lane;
   }
 };
+
+namespace {
+
+constexpr float kCarMass = 1000;
 
 // Looked up once and kept while they stay active: a scene walk every step would cost more than the traffic.
 SceneObject* road_of(TrafficSpawner& t, Ref<SceneObject>& cache) {
@@ -94,14 +131,29 @@ SceneObject& make_car(TrafficSpawner& t, int n) {
   v.engine_torque = 1500;
   car.add_component<RigidBody>().mass = kCarMass;
   car.add_component<AIDriver>();
-  SceneObject& body = t.engine().create_object("Body", &car);
-  body.transform.local_position = {0, 0.7f, 0};
-  body.transform.local_scale = {1.8f, 0.8f, 4.0f};
-  body.add_component<MeshRenderer>();
+  // Looks only: a body with a cabin on four wheels, painted as the scene's
+  // traffic (unpainted where the scene has no such materials).
+  auto paint = [&](const char* path) {
+    SceneObject* o = t.engine().find(path);
+    return Ref<Material>(o ? o->get_component<Material>() : nullptr);
+  };
+  const Ref<Material> paintwork = paint("Assets/Materials/Traffic"), tyre = paint("Assets/Materials/Tyre");
+  auto part = [&](const char* name, glm::vec3 at, glm::vec3 size, const char* mesh, const Ref<Material>& mat) {
+    SceneObject& o = t.engine().create_object(name, &car);
+    o.transform.local_position = at;
+    o.transform.local_scale = size;
+    auto& mr = o.add_component<MeshRenderer>();
+    mr.mesh = mesh;
+    if (mat) mr.materials = {mat};
+  };
+  part("Body", {0, 0.7f, 0}, {1.8f, 0.8f, 4.0f}, "box", paintwork);
+  part("Cabin", {0, 1.4f, -0.3f}, {1.55f, 0.6f, 2.0f}, "box", paintwork);
+  for (float x : {-0.85f, 0.85f})
+    for (float z : {-1.3f, 1.3f}) part("Wheel", {x, 0.35f, z}, {0.35f, 0.7f, 0.7f}, "wheel", tyre);
   return car;
 }
 
-void place(TrafficSpawner& t, SceneObject& car, const Road& road, SceneObject& path, float s, std::size_t lane_index) {
+void place(TrafficSpawner& t, SceneObject& car, const auto& road, SceneObject& path, float s, std::size_t lane_index) {
   const float lane = t.lanes.empty() ? 0.0f : t.lanes[lane_index % t.lanes.size()];
   glm::vec3 heading;
   const glm::vec3 at = road.point(s, lane, heading);
@@ -126,8 +178,9 @@ void TrafficSpawner::on_physics_step() {
   SceneObject* path = road_of(*this, road_cache_);
   SceneObject* lead = followed(*this, lead_cache_);
   if (!path || !lead || path->child_count() < 2) return;
-  const Road r(*path);
-  const float here = r.project(lead->world_position());
+  if (!road_ || !road_->fits(*path)) road_ = std::make_shared<Road>(*path);
+  const Road& r = *road_;
+  const float here = r.project(lead->world_position(), lead_segment_);
   const int want = std::clamp(current_cars, 0, total_cars);
   const float gap = spawn_spread / static_cast<float>(std::max(want, 1));
 
@@ -137,7 +190,9 @@ void TrafficSpawner::on_physics_step() {
   }
   for (std::size_t i = 0; i < cars.size(); ++i) {
     SceneObject& c = *cars[i];
-    if (r.project(c.world_position()) < here - despawn_behind) {
+    const auto* ai = c.get_component<AIDriver>();
+    int hint = ai ? ai->next_point : 1;
+    if (r.project(c.world_position(), hint) < here - despawn_behind) {
       const float s = here + spawn_ahead + spawn_spread - gap * 0.5f;
       // Past the road's end a car has nowhere to go: it stays off the road.
       c.set_active(s < r.length());

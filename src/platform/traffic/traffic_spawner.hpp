@@ -1,6 +1,7 @@
 #pragma once
 // Spawns the traffic cars that drive a road's lanes.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/engine/component.hpp"
@@ -10,6 +11,7 @@ namespace nl {
 
 class TrafficSpawner : public Component {
  public:
+
   /// How many traffic cars the road holds at most.
   std::int32_t total_cars = 0;
   /// How many are on the road now; never more than total_cars.
@@ -43,6 +45,9 @@ class TrafficSpawner : public Component {
 
  private:
   Ref<SceneObject> road_cache_, lead_cache_;
+  struct Road;
+  std::shared_ptr<Road> road_;  // the road's points, worked out again once they move
+  int lead_segment_ = 1;        // where the followed vehicle was last found on it
 };
 
 }  // namespace nl

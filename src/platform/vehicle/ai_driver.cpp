@@ -6,8 +6,11 @@
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "platform/engine/engine.hpp"
 #include "platform/engine/object.hpp"
 #include "platform/scene_data/reflect.hpp"
+#include "platform/vehicle/ai_avoidance.hpp"
+#include "platform/vehicle/bend_speed.hpp"
 #include "platform/vehicle/vehicle.hpp"
 
 namespace nl {
@@ -23,7 +26,10 @@ glm::vec3 flat(glm::vec3 v) { return {v.x, 0, v.z}; }
 
 void AIDriver::on_enable() {
   if (auto* v = get_component<VehicleController>()) v->ai_controlled = true;
+  ai::seen(*this);
 }
+
+void AIDriver::on_disable() { ai::unseen(*this); }
 
 std::vector<glm::vec3> AIDriver::route() const {
   std::vector<glm::vec3> pts;
@@ -44,10 +50,38 @@ std::vector<glm::vec3> AIDriver::route() const {
   return pts;
 }
 
+const std::vector<glm::vec3>& AIDriver::current_route() {
+  // A point's world position comes from nothing but its local position and
+  // the path's world matrix.
+  SceneObject* p = path.get();
+  const glm::mat4 frame = p ? p->world_matrix() : glm::mat4(0.0f);
+  bool same = route_valid_ && route_path_ == p && route_lane_ == lane_offset && route_frame_ == frame;
+  if (p) {
+    const auto& kids = p->children();
+    same = same && kids.size() == route_from_.size();
+    for (std::size_t i = 0; same && i < kids.size(); ++i) same = kids[i]->transform.local_position == route_from_[i];
+    if (!same) {
+      route_from_.clear();
+      for (const auto& ch : kids) route_from_.push_back(ch->transform.local_position);
+    }
+  } else {
+    same = same && points == route_from_;
+    if (!same) route_from_ = points;
+  }
+  if (!same) {
+    route_ = route();
+    route_path_ = p;
+    route_lane_ = lane_offset;
+    route_frame_ = frame;
+    route_valid_ = true;
+  }
+  return route_;
+}
+
 void AIDriver::on_physics_step() {
   auto* v = get_component<VehicleController>();
   if (!v || !v->accepts_control) return;
-  const std::vector<glm::vec3> pts = route();
+  const std::vector<glm::vec3>& pts = current_route();
   if (pts.size() < 2) return;
   const int n = static_cast<int>(pts.size());
   SceneObject& o = object();
@@ -90,10 +124,24 @@ void AIDriver::on_physics_step() {
     len = glm::length(seg);
   }
 
+  float speed_cap = INFINITY;
+  if (avoid_traffic) {
+    const glm::vec3 along = len > 1e-4f ? seg / len : glm::vec3(0, 0, 1);
+    const ai::TrafficCall call = ai::read_traffic(*this, *v, along);
+    dodge_line = call.line;
+    speed_cap = call.speed_cap_kmh;
+    const float step = kDodgeRate * engine().time().fixed_step();
+    dodge += std::clamp(dodge_line - dodge, -step, step);
+    aim += glm::vec3(along.z, 0, -along.x) * dodge;
+  }
+
   const glm::vec3 local = glm::inverse(o.world_rotation()) * (aim - pos);
   const float off = std::atan2(local.x, local.z);  // positive: the aim is to the right
   const float steer = std::clamp(off / kFullLockRad, -1.0f, 1.0f);
-  const float want = (target_speed > 0 ? target_speed : v->top_speed) * (1 - kBendSlowdown * std::abs(steer));
+  // Slow for the bends ahead in time, not only once the wheel is turned.
+  const float bend = bend_speed_kmh(pts, static_cast<std::size_t>(next_point), pos);
+  const float want = std::min(speed_cap, std::min(target_speed > 0 ? target_speed : v->top_speed, bend) *
+                                             (1 - kBendSlowdown * std::abs(steer)));
   const float kmh = v->speed_kmh();
   v->steer_input = steer;
   v->throttle_input = std::clamp((want - kmh) / kSpeedBand, 0.0f, 1.0f);
@@ -108,7 +156,11 @@ NL_REGISTER_TYPE(AIDriver) {
       .field("target_speed", &AIDriver::target_speed)
       .field("look_ahead", &AIDriver::look_ahead)
       .field("loop", &AIDriver::loop)
-      .field("next_point", &AIDriver::next_point);
+      .field("next_point", &AIDriver::next_point)
+      .field("avoid_traffic", &AIDriver::avoid_traffic)
+      .field("dodge_lanes", &AIDriver::dodge_lanes)
+      .field("dodge_line", &AIDriver::dodge_line)
+      .field("dodge", &AIDriver::dodge);
 }
 
 }  // namespace nl

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
 #include "platform/engine/component.hpp"
@@ -32,11 +33,34 @@ class AIDriver : public Component {
   /// The segment being driven: from point next_point - 1 to next_point.
   std::int32_t next_point = 1;
 
+  // ---- Traffic ahead (ai_avoidance.cpp) --------------------------------------
+  /// Moves over or eases off for slower cars ahead; off, it drives through them.
+  bool avoid_traffic = false;
+  /// Lines, metres to the right of its lane, that it may move over to.
+  std::vector<float> dodge_lanes;
+  /// The line it is heading for now, and where it is on the way there.
+  float dodge_line = 0;
+  float dodge = 0;
+  /// Sideways speed of a lane change, m/s.
+  static constexpr float kDodgeRate = 3;
+  // ---- end of traffic ahead ------------------------------------------------------
+
   void on_enable() override;
+  void on_disable() override;
   void on_physics_step() override;
 
   /// The points driven, lane offset applied.
   std::vector<glm::vec3> route() const;
+
+ private:
+  /// route(), worked out again only once the path, its points or the lane change.
+  const std::vector<glm::vec3>& current_route();
+  std::vector<glm::vec3> route_;
+  std::vector<glm::vec3> route_from_;  // the path points' local positions (or `points`) it came from
+  glm::mat4 route_frame_{0.0f};        // the path object's world matrix then
+  const SceneObject* route_path_ = nullptr;
+  float route_lane_ = 0;
+  bool route_valid_ = false;
 };
 
 }  // namespace nl

@@ -32,16 +32,52 @@ constexpr float kSuspensionRest = 0.3f;
 constexpr float kGrip = 6.0f;
 constexpr float kDriftGrip = 1.8f;
 
+/// The wheel rays: they skip the car's own chassis and anything without contact
+/// response, so a ray neither lands on the car itself nor stops short on a zone.
+class WheelRaycaster final : public btVehicleRaycaster {
+ public:
+  explicit WheelRaycaster(btDynamicsWorld* world) : world_(world) {}
+  void set_chassis(const btCollisionObject* c) { chassis_ = c; }
+
+  void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
+    Nearest cb(from, to, chassis_);
+    world_->rayTest(from, to, cb);
+    if (!cb.hasHit()) return nullptr;
+    const btRigidBody* body = btRigidBody::upcast(cb.m_collisionObject);
+    if (!body) return nullptr;
+    result.m_hitPointInWorld = cb.m_hitPointWorld;
+    result.m_hitNormalInWorld = cb.m_hitNormalWorld;
+    result.m_hitNormalInWorld.normalize();
+    result.m_distFraction = cb.m_closestHitFraction;
+    return const_cast<btRigidBody*>(body);
+  }
+
+ private:
+  struct Nearest final : btCollisionWorld::ClosestRayResultCallback {
+    const btCollisionObject* skip;
+    Nearest(const btVector3& from, const btVector3& to, const btCollisionObject* s)
+        : ClosestRayResultCallback(from, to), skip(s) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+      auto* co = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+      return co != skip && co->hasContactResponse() && ClosestRayResultCallback::needsCollision(proxy);
+    }
+  };
+  btDynamicsWorld* world_;
+  const btCollisionObject* chassis_ = nullptr;
+};
+
 struct RaycasterHolder {
-  std::unique_ptr<btDefaultVehicleRaycaster> raycaster;
+  std::unique_ptr<WheelRaycaster> raycaster;
 };
 
 /// The raycast vehicle with the ray caster it needs, owned by the world with the chassis body.
 class DriveAction : private RaycasterHolder, public btRaycastVehicle {
  public:
   DriveAction(const btVehicleTuning& tuning, btRigidBody* chassis, btDynamicsWorld* world)
-      : RaycasterHolder{std::make_unique<btDefaultVehicleRaycaster>(world)},
-        btRaycastVehicle(tuning, chassis, raycaster.get()) {}
+      : RaycasterHolder{std::make_unique<WheelRaycaster>(world)},
+        btRaycastVehicle(tuning, chassis, raycaster.get()) {
+    raycaster->set_chassis(chassis);
+  }
 };
 
 DriveAction* make_drive(VehicleController& v, btRigidBody* chassis, physics::BulletWorld& world) {

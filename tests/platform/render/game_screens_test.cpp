@@ -1,7 +1,7 @@
 // The game's own screens in a window, reached by console scripts: the consent
 // question, the home screen, the garage with its preview car, and a level in
 // each environment. Pixels are sampled where a label, a button, the car, the
-// road or the sky must be; whole images are never compared.
+// road, the ground or the sky must be; whole images are never compared.
 #include <gtest/gtest.h>
 #include <stb_image.h>
 #include <stdlib.h>
@@ -15,6 +15,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace nl::test {
@@ -115,7 +116,36 @@ TEST(GameScreens, GarageShowsTheSelectedCar) {
   EXPECT_GT(shot.count(480, 50, 800, 110, white), 200) << "the vehicle's name is not drawn";
 }
 
-TEST(GameScreens, EachEnvironmentHasItsOwnSky) {
+TEST(GameScreens, CompletedLevelShowsStarShapedStars) {
+  SHOOT_OR_SKIP(shot,
+                "pref-int Season_Level 1\npref-int Mode 0\npref-int \"Selected Level\" 1\nscene Level1\nframes 300\n"
+                "call GameManager level_complete_dailoug\nframes 300\n");
+  auto gold = [](Rgb c) { return c.r > 200 && c.g > 150 && c.b < 90; };
+  // The middle star: gold in its middle, the dialog's dark in the corners of its square.
+  EXPECT_TRUE(gold(shot.at(640, 250))) << "no star in the middle";
+  for (auto [x, y] : {std::pair{596, 202}, std::pair{684, 202}, std::pair{596, 290}, std::pair{684, 290}}) {
+    const Rgb c = shot.at(x, y);
+    EXPECT_FALSE(gold(c)) << "the star is a square at (" << x << ", " << y << "): " << c.r << "," << c.g << "," << c.b;
+  }
+}
+
+struct Ground {
+  const char* looks;
+  std::function<bool(Rgb)> is;
+};
+
+TEST(GameScreens, EachEnvironmentHasItsOwnSkyAndGround) {
+  // Beside the road the land shows the environment: grass, sand or snow, each
+  // unlike the dimmed horizon the sky draws where no ground is.
+  const std::array<Ground, 3> grounds{{
+      {"green", [](Rgb c) { return c.g > c.r + 25 && c.g > c.b + 25; }},
+      {"sand", [](Rgb c) { return c.r > 150 && c.r > c.g + 25 && c.g > c.b + 60; }},
+      {"white",
+       [](Rgb c) {
+         const int lo = std::min({c.r, c.g, c.b}), hi = std::max({c.r, c.g, c.b});
+         return lo > 200 && hi - lo < 40;
+       }},
+  }};
   std::array<Rgb, 3> sky{};
   for (int env = 0; env < 3; ++env) {
     SCOPED_TRACE("environment " + std::to_string(env));
@@ -129,6 +159,11 @@ TEST(GameScreens, EachEnvironmentHasItsOwnSky) {
     const Rgb road = shot.at(420, 690);
     const int lo = std::min({road.r, road.g, road.b}), hi = std::max({road.r, road.g, road.b});
     EXPECT_TRUE(hi - lo < 20 && lo > 25 && hi < 130) << "no road: " << road.r << "," << road.g << "," << road.b;
+    // Most of a patch left of the road, below the horizon (a tree may stand in part of it).
+    const Ground& g = grounds[static_cast<std::size_t>(env)];
+    const Rgb c = shot.at(150, 600);
+    EXPECT_GT(shot.count(130, 590, 170, 610, g.is), 600)
+        << "the ground beside the road is not " << g.looks << ": " << c.r << "," << c.g << "," << c.b;
   }
   auto differ = [](Rgb a, Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 30; };
   EXPECT_TRUE(differ(sky[0], sky[1])) << "forest and desert skies look alike";

@@ -129,6 +129,26 @@ struct ClickScene {
   }
 };
 
+TEST(UiLayout, OverlaysKeptAcrossLoadsStayOnTopOfTheNextScene) {
+  Engine e;
+  // The overlay came with the first scene, so it is the first root.
+  SceneObject& overlay = e.create_object("Overlay");
+  overlay.keep_across_loads = true;
+  rect(overlay, {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {0, 0});
+  SceneObject& cover = e.create_object("Cover", &overlay);
+  rect(cover, {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {0, 0});
+  cover.add_component<Image>();
+  SceneObject& canvas = e.create_object("Canvas");
+  rect(canvas, {0, 0}, {1, 1}, {.5f, .5f}, {0, 0}, {0, 0});
+  SceneObject& button = e.create_object("Button", &canvas);
+  rect(button, {.5f, .5f}, {.5f, .5f}, {.5f, .5f}, {0, 0}, {300, 100});
+  button.add_component<Image>();
+  button.add_component<Button>();
+  EXPECT_EQ(ui_target_at(layout_ui(e, {1280, 720}), {640, 360}), &cover);
+  cover.get_component<Image>()->set_enabled(false);
+  EXPECT_EQ(ui_target_at(layout_ui(e, {1280, 720}), {640, 360}), &button);
+}
+
 TEST(UiPointer, ClickReachesTheButtonUnderThePointer) {
   struct Case {
     const char* what;

@@ -95,6 +95,8 @@ TEST_F(ContentTest, OpenReportsBadConfigAndBuildList) {
        "32 hexadecimal digits"},
       {"negative latency", "config.json", R"({"ads": {"latency_seconds": -1}})", "config.json", "/ads/latency_seconds",
        "0 or more"},
+      {"prize amount beyond 64 bits", "config.json", R"({"daily_prizes": [{"amount": 18446744073709551615}]})",
+       "config.json", "/daily_prizes/0/amount", "a 32-bit integer"},
       {"build list entry without file", "scenes/build_list.json", R"([{"name": "A"}])", "build_list.json", "/0/file",
        "expected \"file\""},
       {"duplicate scene name", "scenes/build_list.json",

@@ -1,0 +1,102 @@
+#include "platform/render/gl_painter.hpp"
+
+#include <cstddef>
+
+namespace nl::gl {
+namespace {
+
+const char* kVertex = R"(#version 330 core
+layout(location = 0) in vec2 a_pos;
+layout(location = 1) in vec2 a_uv;
+uniform vec2 u_screen;
+out vec2 v_uv;
+void main() {
+  v_uv = a_uv;
+  gl_Position = vec4(a_pos.x / u_screen.x * 2.0 - 1.0, 1.0 - a_pos.y / u_screen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+// Mode 0: plain colour; 1: picture times colour; 2: glyph coverage times colour.
+const char* kFragment = R"(#version 330 core
+in vec2 v_uv;
+uniform vec4 u_color;
+uniform int u_mode;
+uniform sampler2D u_tex;
+out vec4 o_color;
+void main() {
+  if (u_mode == 1) o_color = texture(u_tex, v_uv) * u_color;
+  else if (u_mode == 2) o_color = vec4(u_color.rgb, u_color.a * texture(u_tex, v_uv).r);
+  else o_color = u_color;
+}
+)";
+
+}  // namespace
+
+Painter::Painter() : program_(kVertex, kFragment) {
+  glGenVertexArrays(1, &vao_);
+  glGenBuffers(1, &vbo_);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, pos)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, uv)));
+  glBindVertexArray(0);
+}
+
+Painter::~Painter() {
+  glDeleteBuffers(1, &vbo_);
+  glDeleteVertexArrays(1, &vao_);
+}
+
+void Painter::begin(glm::vec2 size) {
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  program_.use();
+  glUniform2f(program_.uniform("u_screen"), size.x, size.y);
+  glUniform1i(program_.uniform("u_tex"), 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindVertexArray(vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+}
+
+void Painter::end() {
+  glBindVertexArray(0);
+  glDisable(GL_BLEND);
+}
+
+void Painter::triangles(const std::vector<UiVertex>& v, Color c, GLuint tex, int mode) {
+  if (v.empty() || c.a <= 0) return;
+  glUniform4f(program_.uniform("u_color"), c.r, c.g, c.b, c.a);
+  glUniform1i(program_.uniform("u_mode"), tex ? mode : kPlain);
+  if (tex) glBindTexture(GL_TEXTURE_2D, tex);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(UiVertex)), v.data(), GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size()));
+}
+
+void Painter::quad(const UiRect& r, glm::vec2 uv0, glm::vec2 uv1, Color c, GLuint tex, int mode) {
+  if (r.max.x <= r.min.x || r.max.y <= r.min.y) return;
+  // Screen y runs down, picture v runs up.
+  scratch_ = {{{r.min.x, r.max.y}, {uv0.x, uv0.y}}, {{r.max.x, r.max.y}, {uv1.x, uv0.y}},
+              {{r.max.x, r.min.y}, {uv1.x, uv1.y}}, {{r.min.x, r.max.y}, {uv0.x, uv0.y}},
+              {{r.max.x, r.min.y}, {uv1.x, uv1.y}}, {{r.min.x, r.min.y}, {uv0.x, uv1.y}}};
+  triangles(scratch_, c, tex, mode);
+}
+
+void Painter::text(const Font* font, std::string_view s, float px, const UiRect& r, Color c) {
+  if (!font || s.empty()) return;
+  scratch_.clear();
+  font->layout(s, px, r, scratch_);
+  triangles(scratch_, c, font->texture(), kGlyphs);
+}
+
+void Painter::outline(const UiRect& r, float w, Color c) {
+  rect({r.min, {r.max.x, r.min.y + w}}, c);
+  rect({{r.min.x, r.max.y - w}, r.max}, c);
+  rect({{r.min.x, r.min.y + w}, {r.min.x + w, r.max.y - w}}, c);
+  rect({{r.max.x - w, r.min.y + w}, {r.max.x, r.max.y - w}}, c);
+}
+
+}  // namespace nl::gl

@@ -1,0 +1,47 @@
+#pragma once
+// Flat 2D drawing in screen pixels (origin top left, y down): coloured and
+// textured rects, triangles and text. The UI pass and the ads pass share it.
+#include <epoxy/gl.h>
+
+#include <string_view>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+#include "platform/render/gl_font.hpp"
+#include "platform/render/gl_program.hpp"
+#include "platform/render/ui_layout.hpp"
+#include "platform/scene_data/color.hpp"
+
+namespace nl::gl {
+
+class Painter {
+ public:
+  Painter();
+  ~Painter();
+  Painter(const Painter&) = delete;
+  Painter& operator=(const Painter&) = delete;
+
+  /// Sets up blending and the screen of `size` pixels; end() puts it back.
+  void begin(glm::vec2 size);
+  void end();
+
+  void rect(const UiRect& r, Color c) { quad(r, {0, 0}, {1, 1}, c, 0, kPlain); }
+  /// `tex` 0 draws plain colour.
+  void picture(const UiRect& r, glm::vec2 uv0, glm::vec2 uv1, Color c, GLuint tex) { quad(r, uv0, uv1, c, tex, kPicture); }
+  /// `text` centred in `r` at `px` pixels; nothing without a font.
+  void text(const Font* font, std::string_view text, float px, const UiRect& r, Color c);
+  /// A frame of `width` pixels just inside `r`.
+  void outline(const UiRect& r, float width, Color c);
+
+  static constexpr int kPlain = 0, kPicture = 1, kGlyphs = 2;
+  void quad(const UiRect& r, glm::vec2 uv0, glm::vec2 uv1, Color c, GLuint tex, int mode);
+  void triangles(const std::vector<UiVertex>& v, Color c, GLuint tex, int mode);
+
+ private:
+  Program program_;
+  GLuint vao_ = 0, vbo_ = 0;
+  std::vector<UiVertex> scratch_;
+};
+
+}  // namespace nl::gl
