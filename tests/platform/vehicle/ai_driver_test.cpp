@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
 
@@ -61,6 +63,37 @@ TEST(AIDriver, FollowsThePathAtTheTunedSpeedOnceItMayDrive) {
   const glm::vec3 p = r.car->world_position();
   EXPECT_GT(p.x, 60.0f);
   EXPECT_NEAR(p.z, 100.0f, 4.0f);
+}
+
+// The driver keeps what it drives along between steps; a path moved in play
+// must still be followed where it is now.
+TEST(AIDriver, FollowsThePathWhereItIsMovedTo) {
+  const struct {
+    const char* what;
+    bool move_points;  // each point's own position, or the path object
+  } cases[] = {{"its points", true}, {"the path object", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    AIRun r;
+    r.v->top_speed = 50;
+    r.v->engine_torque = 3500;
+    r.v->accepts_control = true;
+    r.engine.run_frames(20);
+    SceneObject& path = *r.ai->path;
+    const glm::vec3 shift{8, 0, 0};
+    if (c.move_points) {
+      for (auto& ch : path.children()) ch->transform.local_position += shift;
+    } else {
+      path.transform.local_position += shift;
+    }
+    float x_at_45 = NAN;
+    for (int i = 0; i < 800 && std::isnan(x_at_45); ++i) {
+      r.engine.run_frame();
+      const glm::vec3 p = r.car->world_position();
+      if (p.z > 45) x_at_45 = p.x;
+    }
+    EXPECT_NEAR(x_at_45, 8.0f, 1.0f);
+  }
 }
 
 }  // namespace
