@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Prints one table of the game's speed and memory figures, measured on the
-# programs of an existing build (this script builds nothing).
+# programs of a build.
 #
 #   bench/figures.sh [BUILD_DIR]      default: build/dev
+#
+# Without BUILD_DIR the dev preset is built first (a no-op when it is current),
+# so a fresh clone needs nothing else; a given BUILD_DIR is measured as it is.
 #
 # Needs: /usr/bin/time (GNU time), xvfb-run and xauth, the Mesa software GL
 # driver (scripts/setup installs them). Every run uses a fresh data directory.
@@ -10,6 +13,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build="${1:-build/dev}"
+if [ $# -eq 0 ]; then
+  cmake --preset dev >/dev/null
+  cmake --build --preset dev -j "$(nproc)" --target nitrolane level_drive_bench store_write_bench render_fps_bench >&2
+fi
 game="$build/nitrolane"
 for exe in "$game" "$build/bench/level_drive_bench" "$build/bench/store_write_bench" "$build/bench/render_fps_bench"; do
   if [ ! -x "$exe" ]; then
