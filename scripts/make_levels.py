@@ -411,8 +411,8 @@ def trees(n, road, water_level):
     return dict(name="Trees", children=groups)
 
 
-def level_children(n, spec):
-    road = Road(spec["road"])
+def level_children(n, layout):
+    road = Road(layout["road"])
     check_clearance(n, road)
     base = f"Levels/Level{n}"
     path = dict(name="Path", active=False, children=[])
@@ -430,7 +430,7 @@ def level_children(n, spec):
     course.extend(fail_zones(n, road))
     course.extend(camera_zones(road))
     course.append(dict(name="Roadside", children=stones(road)))
-    if spec["water"]:
+    if layout["water"]:
         course.extend(water(road))
     course.extend(windmill(road))
     return road, [
@@ -438,7 +438,7 @@ def level_children(n, spec):
         dict(name="SpawnPos", local_position=pos(-LANE, 0.2, 0)),
         dict(name="SpawnPosOpponent", local_position=pos(LANE, 0.2, 0)),
         path,
-        trees(n, road, spec["water"]),
+        trees(n, road, layout["water"]),
         dict(name="Course", children=course),
     ] + ([dict(name="RaceProgress", children=progress_triggers(road))] if n in RACE_LEVELS else [])
 
