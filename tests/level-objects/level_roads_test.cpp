@@ -11,6 +11,7 @@
 #include "app/autopilot.hpp"
 #include "level-objects/level_view_model_handler.hpp"
 #include "level-play/gameplay_script_handler.hpp"
+#include "level-play/shipped_game.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/random.hpp"
 #include "platform/physics/bullet_world.hpp"
@@ -23,26 +24,10 @@
 namespace nl::test {
 namespace {
 
-struct LevelDrive {
-  std::shared_ptr<const Content> content = std::make_shared<const Content>(Content::open(NL_SOURCE_DIR "/data"));
-  std::unique_ptr<SqlitePrefs> prefs = SqlitePrefs::open(":memory:");
-  Engine engine;
-  std::unique_ptr<physics::BulletWorld> world = physics::attach_bullet_world(engine);
+struct LevelDrive : ShippedGame {
   float lowest_y = INFINITY;
 
-  LevelDrive(int mode, int level, int difficulty) {
-    set_content(content);
-    engine.set_prefs(prefs.get());
-    engine.scenes().set_build_list(content->build_list());
-    engine.scenes().set_builder(content->builder());
-    prefs->set_int("Mode", mode);
-    prefs->set_int("Selected Level", level);
-    prefs->set_int("Deficulti_Level", difficulty);
-  }
-  ~LevelDrive() {
-    world.reset();
-    set_content(nullptr);
-  }
+  LevelDrive(int mode, int level, int difficulty) : ShippedGame(mode, level, difficulty) {}
   Gameplay_Script_Handler& load() {
     engine.load_scene_now(2);
     return *Gameplay_Script_Handler::gsh.get();

@@ -14,6 +14,7 @@
 #include "level-objects/level_view_model_handler.hpp"
 #include "level-objects/star_fx_controller.hpp"
 #include "level-play/gameplay_script_handler.hpp"
+#include "level-play/shipped_game.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/random.hpp"
 #include "platform/physics/bullet_world.hpp"
@@ -28,11 +29,7 @@ namespace {
 
 bool shown(const Ref<SceneObject>& o) { return o && o->active_in_hierarchy(); }
 
-struct Level {
-  std::shared_ptr<const Content> content = std::make_shared<const Content>(Content::open(NL_SOURCE_DIR "/data"));
-  std::unique_ptr<SqlitePrefs> prefs = SqlitePrefs::open(":memory:");
-  Engine engine;
-  std::unique_ptr<physics::BulletWorld> world = physics::attach_bullet_world(engine);
+struct Level : ShippedGame {
   Gameplay_Script_Handler* g = nullptr;
   app::DriverNoise noise;
   AIDriver* driver = nullptr;
@@ -42,15 +39,8 @@ struct Level {
   /// Does the driver press the engine button?
   bool presses_engine = true;
 
-  Level(int mode, int level, int difficulty, std::uint32_t seed) {
-    set_content(content);
-    engine.set_prefs(prefs.get());
-    engine.scenes().set_build_list(content->build_list());
-    engine.scenes().set_builder(content->builder());
-    prefs->set_int("Mode", mode);
-    prefs->set_int("Selected Level", level);
+  Level(int mode, int level, int difficulty, std::uint32_t seed) : ShippedGame(mode, level, difficulty) {
     prefs->set_int("Levels Unlocked", level);
-    prefs->set_int("Deficulti_Level", difficulty);
     prefs->set_int("XP", 500);
     random::seed(seed);
     engine.load_scene_now(2);
@@ -58,10 +48,6 @@ struct Level {
     g = Gameplay_Script_Handler::gsh.get();
     if (!g) throw std::runtime_error("the gameplay scene did not start");
     noise = app::DriverNoise::draw();
-  }
-  ~Level() {
-    world.reset();
-    set_content(nullptr);
   }
   double now() { return engine.time().game_time(); }
 
