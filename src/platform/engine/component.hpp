@@ -47,10 +47,12 @@ class Component : public Lifetime {
 
   virtual void on_create() {}
   virtual void on_enable() {}
+  // The base step and frame hooks note that they ran: the class does not override
+  // them, and the dispatcher leaves the component out of that pass from then on.
   virtual void on_start() {}
-  virtual void on_physics_step() {}
-  virtual void on_frame() {}
-  virtual void after_frame() {}
+  virtual void on_physics_step() { unused_hooks_ |= kPhysicsStepHook; }
+  virtual void on_frame() { unused_hooks_ |= kFrameHook; }
+  virtual void after_frame() { unused_hooks_ |= kAfterFrameHook; }
   virtual void on_trigger_enter(SceneObject& /*other*/) {}
   virtual void on_trigger_exit(SceneObject& /*other*/) {}
   virtual void on_contact(SceneObject& /*other*/) {}
@@ -69,6 +71,8 @@ class Component : public Lifetime {
   bool enable_delivered_ = false;  // on_enable ran and on_disable has not since
   bool destroy_marked_ = false;
   bool destroyed_ = false;
+  enum : std::uint8_t { kPhysicsStepHook = 1, kFrameHook = 2, kAfterFrameHook = 4 };
+  std::uint8_t unused_hooks_ = 0;
 };
 
 /// The game's code calls its components behaviours.

@@ -186,6 +186,7 @@ void Engine::deactivate_subtree(SceneObject& o) {
 
 void Engine::deliver_enable(Component& c) {
   c.enable_delivered_ = true;
+  if (!c.started_) start_pending_ = true;
   mark_dirty();
   guarded("on_enable", &c, [&] { c.on_enable(); });
 }
@@ -209,8 +210,29 @@ const std::vector<Component*>& Engine::active_components() {
     cache_.clear();
     for (auto& r : roots_) collect_active(*r, cache_);
     cache_dirty_ = false;
+    ++cache_version_;
   }
   return cache_;
+}
+
+std::vector<Component*> Engine::hook_snapshot(HookPass& pass) {
+  const std::vector<Component*>& all = active_components();
+  if (pass.version != cache_version_ || pass.stale) {
+    pass.list.clear();
+    for (Component* c : all)
+      if (!(c->unused_hooks_ & pass.hook)) pass.list.push_back(c);
+    pass.version = cache_version_;
+    pass.stale = false;
+  }
+  return pass.list;  // a copy: hooks may change the active set while the pass runs
+}
+
+void Engine::run_hook_pass(HookPass& pass, const char* what, void (Component::*hook)()) {
+  for (Component* c : hook_snapshot(pass)) {
+    if (!c->enable_delivered_ || !c->started_ || c->destroyed_) continue;
+    guarded(what, c, [c, hook] { (c->*hook)(); });
+    if (c->unused_hooks_ & pass.hook) pass.stale = true;
+  }
 }
 
 // Frame loop ------------------------------------------------------------
@@ -231,7 +253,8 @@ void Engine::run_frame() {
   drain_posted();
 
   // 3 start
-  {
+  if (start_pending_) {
+    start_pending_ = false;
     std::vector<Component*> snap = active_components();
     for (Component* c : snap) {
       if (c->enable_delivered_ && !c->started_ && !c->destroyed_) {
@@ -252,23 +275,13 @@ void Engine::run_frame() {
   }
 
   // 6 frame
-  {
-    std::vector<Component*> snap = active_components();
-    for (Component* c : snap) {
-      if (c->enable_delivered_ && c->started_ && !c->destroyed_) guarded("on_frame", c, [c] { c->on_frame(); });
-    }
-  }
+  run_hook_pass(frame_pass_, "on_frame", &Component::on_frame);
 
   // 7 routines
   resume_routines();
 
   // 8 after frame
-  {
-    std::vector<Component*> snap = active_components();
-    for (Component* c : snap) {
-      if (c->enable_delivered_ && c->started_ && !c->destroyed_) guarded("after_frame", c, [c] { c->after_frame(); });
-    }
-  }
+  run_hook_pass(after_frame_pass_, "after_frame", &Component::after_frame);
 
   // 9 render
   if (renderer_) renderer_->render(*this);
@@ -300,11 +313,7 @@ void Engine::run_physics() {
     float step = time_.fixed_step_;
     time_.physics_accumulator_ -= static_cast<double>(step);
     time_.in_physics_ = true;
-    std::vector<Component*> snap = active_components();
-    for (Component* c : snap) {
-      if (c->enable_delivered_ && c->started_ && !c->destroyed_)
-        guarded("on_physics_step", c, [c] { c->on_physics_step(); });
-    }
+    run_hook_pass(physics_pass_, "on_physics_step", &Component::on_physics_step);
     if (physics_) physics_->step(step);
     time_.in_physics_ = false;
     ++steps;

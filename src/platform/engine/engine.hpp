@@ -102,6 +102,13 @@ class Engine {
     }
     return found;
   }
+  /// Every enabled component of type T on an object active in the hierarchy, in scene order.
+  template <class T>
+  void for_each_active(const std::function<void(T&)>& fn) {
+    std::vector<Component*> snap = active_components();
+    for (Component* c : snap)
+      if (auto* t = dynamic_cast<T*>(c); t && c->enable_delivered_ && !c->destroyed_) fn(*t);
+  }
   std::size_t live_object_count() const { return live_objects_; }
   /// Changes whenever an object or a component is added, moved or removed
   /// (not on activation). Unique across the engines of a process, so a cache
@@ -195,6 +202,15 @@ class Engine {
   void mark_dirty() { cache_dirty_ = true; }
   void note_structure_change();
   const std::vector<Component*>& active_components();
+  // The active components whose class overrides a per-frame hook.
+  struct HookPass {
+    std::uint8_t hook;
+    std::vector<Component*> list;
+    std::uint64_t version = ~std::uint64_t{0};
+    bool stale = false;  // a member turned out not to override the hook
+  };
+  std::vector<Component*> hook_snapshot(HookPass& pass);
+  void run_hook_pass(HookPass& pass, const char* what, void (Component::*hook)());
   void collect_active(SceneObject& o, std::vector<Component*>& out);
 
   // Routines
@@ -236,6 +252,11 @@ class Engine {
 
   std::vector<Component*> cache_;
   bool cache_dirty_ = true;
+  std::uint64_t cache_version_ = 0;  // bumped at every rebuild of cache_
+  bool start_pending_ = true;        // an enable was delivered to a component not yet started
+  HookPass physics_pass_{Component::kPhysicsStepHook, {}};
+  HookPass frame_pass_{Component::kFrameHook, {}};
+  HookPass after_frame_pass_{Component::kAfterFrameHook, {}};
   std::uint64_t structure_stamp_ = 0;
 
   std::vector<std::unique_ptr<RoutineEntry>> routines_;

@@ -24,8 +24,8 @@ struct Car {
   float ahead, side, kmh;
 };
 
-// The scene's vehicles without an AI driver, looked up again every second:
-// a scene walk every step would cost more than the driving.
+// The active vehicles without an AI driver, looked up again every second:
+// a look every step would cost more than the driving.
 struct Undriven {
   std::vector<Ref<VehicleController>> cars;
   double found_at = -1;
@@ -42,9 +42,8 @@ const std::vector<Ref<VehicleController>>& undriven(const AIDriver& self) {
   const double now = e.time().game_time();
   if (cache.found_at < 0 || now < cache.found_at || now - cache.found_at >= 1.0) {
     cache.cars.clear();
-    e.for_each_object([&](SceneObject& o) {
-      auto* v = o.get_component<VehicleController>();
-      if (v && !o.get_component<AIDriver>() && o.active_in_hierarchy()) cache.cars.emplace_back(v);
+    e.for_each_active<VehicleController>([&](VehicleController& v) {
+      if (!v.get_component<AIDriver>()) cache.cars.emplace_back(&v);
     });
     cache.found_at = now;
   }
