@@ -10,6 +10,7 @@
 
 #include "app/options.hpp"
 #include "platform/engine/handle.hpp"
+#include "platform/vehicle/bend_speed.hpp"
 
 namespace nl {
 class SceneObject;
@@ -34,6 +35,7 @@ struct PathFollower {
   std::size_t next = 0;
   float look_ahead = 8;
   std::vector<float> at;  // distance along the path to each point
+  BendProfile bends;      // of points, made with `at`
   float line = 0, dodge = 0, other_line = 0, home_line = 0;
   bool started = false;
   // Looked up once: a scene walk every frame would cost more than the drive.

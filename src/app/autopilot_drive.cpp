@@ -96,6 +96,7 @@ void PathFollower::drive(VehicleController& v) {
   if (at.size() != points.size()) {
     at.assign(points.size(), 0);
     for (std::size_t i = 1; i < points.size(); ++i) at[i] = at[i - 1] + glm::length(flat(points[i] - points[i - 1]));
+    bends = BendProfile(points);
   }
   // Where the car is on the path: searched a little way on from the last
   // place, so a spin never throws it to the end of the road.
@@ -137,7 +138,8 @@ void PathFollower::drive(VehicleController& v) {
   }
   // Over for a car slower than the road allows, when the other lane has more room;
   // back to its own lane once that is clear all the way it looks.
-  const float road_kmh = std::min(bend_speed_kmh(points, next, pos, racing_line()), v.top_speed);
+  const float bend_kmh = bends.speed_kmh(next, pos, racing_line());
+  const float road_kmh = std::min(bend_kmh, v.top_speed);
   const bool held_up = std::isfinite(mine.gap) && mine.kmh < road_kmh - 10;
   const bool home = line == home_line;
   if ((held_up && other.gap > mine.gap + 5 && other.gap > kKeepGap) ||
@@ -161,7 +163,7 @@ void PathFollower::drive(VehicleController& v) {
   v.steer_input = std::clamp(angle / kFullLockRad, -1.0f, 1.0f);
 
   // A player lifts and brakes for a bend before it, and saves the nitro for the straight after.
-  float limit = bend_speed_kmh(points, next, pos, racing_line());
+  float limit = bend_kmh;
   if (std::isfinite(mine.gap) && mine.gap > 0) {
     // Behind a car it cannot pass it follows, though never to a standstill: a wreck is pushed aside.
     const float room = std::max(mine.gap - kKeepGap, 0.0f);

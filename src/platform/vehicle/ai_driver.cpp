@@ -70,6 +70,7 @@ const std::vector<glm::vec3>& AIDriver::current_route() {
   }
   if (!same) {
     route_ = route();
+    bends_ = BendProfile(route_);
     route_path_ = p;
     route_lane_ = lane_offset;
     route_frame_ = frame;
@@ -139,7 +140,7 @@ void AIDriver::on_physics_step() {
   const float off = std::atan2(local.x, local.z);  // positive: the aim is to the right
   const float steer = std::clamp(off / kFullLockRad, -1.0f, 1.0f);
   // Slow for the bends ahead in time, not only once the wheel is turned.
-  const float bend = bend_speed_kmh(pts, static_cast<std::size_t>(next_point), pos);
+  const float bend = bends_.speed_kmh(static_cast<std::size_t>(next_point), pos);
   const float want = std::min(speed_cap, std::min(target_speed > 0 ? target_speed : v->top_speed, bend) *
                                              (1 - kBendSlowdown * std::abs(steer)));
   const float kmh = v->speed_kmh();

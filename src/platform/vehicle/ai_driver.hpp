@@ -11,6 +11,7 @@
 
 #include "platform/engine/component.hpp"
 #include "platform/engine/handle.hpp"
+#include "platform/vehicle/bend_speed.hpp"
 
 namespace nl {
 
@@ -56,6 +57,7 @@ class AIDriver : public Component {
   /// route(), worked out again only once the path, its points or the lane change.
   const std::vector<glm::vec3>& current_route();
   std::vector<glm::vec3> route_;
+  BendProfile bends_;  // of route_
   std::vector<glm::vec3> route_from_;  // the path points' local positions (or `points`) it came from
   glm::mat4 route_frame_{0.0f};        // the path object's world matrix then
   const SceneObject* route_path_ = nullptr;

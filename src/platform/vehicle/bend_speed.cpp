@@ -26,8 +26,17 @@ float bend_radius(const std::vector<glm::vec3>& route, std::size_t i) {
   return 0.5f * (la + lb) / turn;
 }
 
-float bend_speed_kmh(const std::vector<glm::vec3>& route, std::size_t segment_end, glm::vec3 pos,
-                     const BendSpeedSettings& s) {
+BendProfile::BendProfile(const std::vector<glm::vec3>& route) : route_(route) {
+  radius_.resize(route.size());
+  length_.assign(route.size(), 0.0f);
+  for (std::size_t i = 0; i < route.size(); ++i) {
+    radius_[i] = bend_radius(route, i);
+    if (i + 1 < route.size()) length_[i] = glm::length(flat(route[i + 1] - route[i]));
+  }
+}
+
+float BendProfile::speed_kmh(std::size_t segment_end, glm::vec3 pos, const BendSpeedSettings& s) const {
+  const std::vector<glm::vec3>& route = route_;
   if (route.size() < 3 || segment_end == 0 || segment_end >= route.size()) return kNoLimitKmh;
   // Distance from the car to the segment's end point, along the segment.
   const glm::vec3 seg = flat(route[segment_end] - route[segment_end - 1]);
@@ -36,14 +45,19 @@ float bend_speed_kmh(const std::vector<glm::vec3>& route, std::size_t segment_en
   float d = len - along;
   float limit = kNoLimitKmh / 3.6f;  // m/s
   for (std::size_t i = segment_end; i + 1 < route.size() && d <= s.horizon; ++i) {
-    const float r = bend_radius(route, i);
+    const float r = radius_[i];
     if (std::isfinite(r)) {
       const float v_bend = std::sqrt(s.lateral_accel * r);
       limit = std::min(limit, std::sqrt(v_bend * v_bend + 2 * s.braking_decel * d));
     }
-    d += glm::length(flat(route[i + 1] - route[i]));
+    d += length_[i];
   }
   return std::max(limit * 3.6f, s.min_kmh);
+}
+
+float bend_speed_kmh(const std::vector<glm::vec3>& route, std::size_t segment_end, glm::vec3 pos,
+                     const BendSpeedSettings& s) {
+  return BendProfile(route).speed_kmh(segment_end, pos, s);
 }
 
 }  // namespace nl

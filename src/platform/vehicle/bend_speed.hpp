@@ -20,6 +20,22 @@ struct BendSpeedSettings {
   float horizon = 300;
 };
 
+/// The bends of one route, worked out once, so a driver asking every step
+/// walks the numbers ahead instead of the geometry.
+class BendProfile {
+ public:
+  BendProfile() = default;
+  explicit BendProfile(const std::vector<glm::vec3>& route);
+  /// bend_speed_kmh() on the route this profile was made from.
+  float speed_kmh(std::size_t segment_end, glm::vec3 pos, const BendSpeedSettings& s = {}) const;
+  std::size_t size() const { return route_.size(); }
+
+ private:
+  std::vector<glm::vec3> route_;
+  std::vector<float> radius_;  // bend_radius() at each point
+  std::vector<float> length_;  // flat length of the segment from each point to the next
+};
+
 /// The speed limit in km/h for a car at `pos` driving the route's segment
 /// from point `segment_end - 1` to point `segment_end`; a large number when no
 /// bend ahead limits it. A route of under three points has no bends.
