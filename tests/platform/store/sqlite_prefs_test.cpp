@@ -518,8 +518,9 @@ TEST(PrefsCrash, KilledWriterLeavesAValidStoreWithValuesItWrote) {
 
     // Speed and Name trail XP: a kill between the XP write and theirs leaves
     // them at an earlier step, and the next writer may be killed the same way,
-    // so they can lag by several steps. They never run ahead, never go back,
-    // and Name (written last) is at most one step behind Speed.
+    // so they can lag by several steps. They never run ahead and never go back;
+    // Name, written last, never passes Speed (a writer killed between the two
+    // leaves it a step further behind each time).
     const std::string name = store->get_string("Name", "none");
     const std::int32_t named = name == "none" ? 0 : std::stoi(name.substr(std::string("driver ").size()));
     const float speed = store->get_float("Speed", 0.0f);
@@ -527,7 +528,7 @@ TEST(PrefsCrash, KilledWriterLeavesAValidStoreWithValuesItWrote) {
     EXPECT_EQ(named % 10, 0) << name;
     EXPECT_EQ(sped % 10, 0) << speed;
     EXPECT_LE(sped, earned);
-    EXPECT_TRUE(named == sped || named + 10 == sped) << name << " after speed " << speed;
+    EXPECT_LE(named, sped) << name << " after speed " << speed;
     EXPECT_GE(named, last_named);
     last_named = named;
   }
