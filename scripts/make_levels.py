@@ -7,7 +7,8 @@ this script writes, into data/scenes/Level1.json, every level's
   Road      the drivable strip and its drawing, both built by the game from Path
   Path      the road's centre line (the opponent and the traffic drive it)
   SpawnPos, SpawnPosOpponent   the start, left and right lane
-  Trees     each environment's ground and its scenery beside the road
+  Trees     each environment's ground and its scenery beside the road, one
+            scatter (a prefab drawn at a list of placements) per kind
   Course    finish line, fail zones along both edges (and at water), camera
             zones at the bends, stones, windmill, waterfall
   RaceProgress   the race levels' progress triggers along the road
@@ -391,11 +392,25 @@ def ground(road, env):
                              "materials": [{"ref": f"Assets/Materials/{GROUND_MATERIALS[env]}"}]}])
 
 
+def r1(v):
+    v = round(v, 1)
+    return 0 if v == 0 else (int(v) if v == int(v) else v)
+
+
+def scatter(base, env, prefab, placements):
+    """One kind of scenery drawn at every one of its placements, with no object per copy.
+
+    The prefab instance it repeats is its child, kept inactive: only the scatter draws it."""
+    return dict(name=prefab, components=[
+        {"type": "SceneryScatter", "prefab": {"ref": f"{base}/Trees/{env}/{prefab}/Prefab"},
+         "placements": placements}], children=[dict(prefab=prefab, name="Prefab", active=False)])
+
+
 def trees(n, road, water_level):
     spots = scenery_spots(n, road, water_level)
     groups = []
     for env, kinds in SCENERY.items():
-        children = [ground(road, env)]
+        placements = {name: [] for name, _share in kinds}
         for x, z, h, size, pick in spots:
             prefab, acc = kinds[-1][0], 0.0
             for name, share in kinds:
@@ -403,10 +418,11 @@ def trees(n, road, water_level):
                 if pick < acc:
                     prefab = name
                     break
-            # Coarse figures and the prefab's own name keep each one on a line of the file.
-            size = round(size, 1)
-            children.append(dict(prefab=prefab, local_position=[round(x, 1), 0, round(z, 1)],
-                                 local_rotation=[0, round(math.degrees(h)), 0], local_scale=[size, size, size]))
+            # x, y, z, yaw in degrees, size; coarse figures keep the file small.
+            placements[prefab].extend([r1(x), 0, r1(z), round(math.degrees(h)), r1(size)])
+        children = [ground(road, env)]
+        children.extend(scatter(f"Levels/Level{n}", env, name, placements[name]) for name, _share in kinds
+                        if placements[name])
         groups.append(dict(name=env, active=False, children=children))
     return dict(name="Trees", children=groups)
 
@@ -462,6 +478,16 @@ def rebuild_level(n, level):
 WIDTH = 160
 
 
+PLACEMENT = 5  # numbers a scatter placement takes
+
+
+def placement_rows(v, ind):
+    """A scatter's flat list of placements, one placement a line."""
+    pad = " " * (ind + 2)
+    rows = [", ".join(json.dumps(n) for n in v[i:i + PLACEMENT]) for i in range(0, len(v), PLACEMENT)]
+    return "[\n" + ",\n".join(pad + r for r in rows) + "\n" + " " * ind + "]"
+
+
 def fmt(v, ind=0, prefix=0, comma=0):
     """JSON as the scene files write it: a value on one line when it fits."""
     one = json.dumps(v, ensure_ascii=False, separators=(", ", ": "))
@@ -473,6 +499,9 @@ def fmt(v, ind=0, prefix=0, comma=0):
         lines = []
         for i, (k, x) in enumerate(items):
             key = json.dumps(k, ensure_ascii=False) + ": "
+            if k == "placements" and isinstance(x, list) and len(x) > PLACEMENT:
+                lines.append(pad + key + placement_rows(x, ind + 2))
+                continue
             lines.append(pad + key + fmt(x, ind + 2, len(key), 1 if i < len(items) - 1 else 0))
         return "{\n" + ",\n".join(lines) + "\n" + " " * ind + "}"
     lines = [pad + fmt(x, ind + 2, 0, 1 if i < len(v) - 1 else 0) for i, x in enumerate(v)]

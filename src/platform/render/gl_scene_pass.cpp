@@ -153,7 +153,7 @@ glm::mat4 view_matrix(const SceneObject& cam) {
 
 }  // namespace
 
-ScenePass::ScenePass() : lit_(kLitVertex, kLitFragment), sky_(kSkyVertex, kSkyFragment) {
+ScenePass::ScenePass() : lit_(kLitVertex, kLitFragment), sky_(kSkyVertex, kSkyFragment), scatters_(kLitFragment) {
   glGenVertexArrays(1, &sky_vao_);
 }
 
@@ -216,38 +216,52 @@ void ScenePass::draw(Engine& engine, glm::vec2 size, TextureCache& textures) {
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  lit_.use();
-  glUniformMatrix4fv(lit_.uniform("u_view_proj"), 1, GL_FALSE, glm::value_ptr(view_proj));
-  glUniform3fv(lit_.uniform("u_to_sun"), 1, glm::value_ptr(to_sun));
-  glUniform3fv(lit_.uniform("u_sun_color"), 1, glm::value_ptr(sun_color));
-  glUniform3fv(lit_.uniform("u_ambient"), 1, glm::value_ptr(ambient));
-  glUniform3fv(lit_.uniform("u_camera"), 1, glm::value_ptr(eye));
-  glUniform1i(lit_.uniform("u_fog"), RenderSettings::fog ? 1 : 0);
-  glUniform3fv(lit_.uniform("u_fog_color"), 1, glm::value_ptr(rgb(RenderSettings::fog_color)));
-  glUniform2f(lit_.uniform("u_fog_range"), RenderSettings::fog_start, RenderSettings::fog_end);
-  glUniform1i(lit_.uniform("u_tex"), 0);
+  // Scatters shade as every other mesh does: both programs get the same light and fog.
+  for (const Program* p : {&scatters_.program(), static_cast<const Program*>(&lit_)}) {
+    p->use();
+    glUniformMatrix4fv(p->uniform("u_view_proj"), 1, GL_FALSE, glm::value_ptr(view_proj));
+    glUniform3fv(p->uniform("u_to_sun"), 1, glm::value_ptr(to_sun));
+    glUniform3fv(p->uniform("u_sun_color"), 1, glm::value_ptr(sun_color));
+    glUniform3fv(p->uniform("u_ambient"), 1, glm::value_ptr(ambient));
+    glUniform3fv(p->uniform("u_camera"), 1, glm::value_ptr(eye));
+    glUniform1i(p->uniform("u_fog"), RenderSettings::fog ? 1 : 0);
+    glUniform3fv(p->uniform("u_fog_color"), 1, glm::value_ptr(rgb(RenderSettings::fog_color)));
+    glUniform2f(p->uniform("u_fog_range"), RenderSettings::fog_start, RenderSettings::fog_end);
+    glUniform1i(p->uniform("u_tex"), 0);
+    if (p == &scatters_.program()) glUniform3fv(p->uniform("u_ahead"), 1, glm::value_ptr(ahead));
+  }
   glActiveTexture(GL_TEXTURE0);
 
+  auto paint = [&](const Program& p, const Material* mat, Color unpainted) {
+    const Color c = mat ? mat->color : unpainted;
+    glUniform4f(p.uniform("u_color"), c.r, c.g, c.b, c.a);
+    GLuint tex = 0;
+    if (mat && !mat->texture.empty()) tex = textures.get(mat->texture).id;
+    glUniform1i(p.uniform("u_textured"), tex ? 1 : 0);
+    if (tex) {
+      glBindTexture(GL_TEXTURE_2D, tex);
+      glUniform2f(p.uniform("u_uv_offset"), mat->main_texture_offset.x, mat->main_texture_offset.y);
+      glUniform2f(p.uniform("u_uv_scale"), mat->main_texture_scale.x, mat->main_texture_scale.y);
+    }
+  };
   auto draw_mesh = [&](const MeshBuffer& m, const glm::mat4& model, const Material* mat, Color unpainted) {
     const glm::mat3 normal_matrix = glm::transpose(glm::inverse(glm::mat3(model)));
     glUniformMatrix4fv(lit_.uniform("u_model"), 1, GL_FALSE, glm::value_ptr(model));
     glUniformMatrix3fv(lit_.uniform("u_normal_matrix"), 1, GL_FALSE, glm::value_ptr(normal_matrix));
-    const Color c = mat ? mat->color : unpainted;
-    glUniform4f(lit_.uniform("u_color"), c.r, c.g, c.b, c.a);
-    GLuint tex = 0;
-    if (mat && !mat->texture.empty()) tex = textures.get(mat->texture).id;
-    glUniform1i(lit_.uniform("u_textured"), tex ? 1 : 0);
-    if (tex) {
-      glBindTexture(GL_TEXTURE_2D, tex);
-      glUniform2f(lit_.uniform("u_uv_offset"), mat->main_texture_offset.x, mat->main_texture_offset.y);
-      glUniform2f(lit_.uniform("u_uv_scale"), mat->main_texture_scale.x, mat->main_texture_scale.y);
-    }
+    paint(lit_, mat, unpainted);
     m.draw();
   };
 
   roads_.drop_stale();
+  scatters_.drop_stale();
   for (const auto& root : engine.roots()) {
     for_each_active(*root, [&](SceneObject& o) {
+      // In the walk's order, so that what is drawn after it blends over it as before.
+      if (const SceneryScatter* scatter = first_enabled<SceneryScatter>(o)) {
+        scatters_.program().use();
+        scatters_.draw(*scatter, [&](const Material* mat) { paint(scatters_.program(), mat, kUnpainted); });
+        lit_.use();
+      }
       if (const RoadMesh* road = first_enabled<RoadMesh>(o)) {
         const glm::mat4 model = o.world_matrix();
         for (const RoadMeshes::Part& part : roads_.parts(*road)) draw_mesh(*part.mesh, model, part.material, part.color);

@@ -1,7 +1,7 @@
 #pragma once
-// The 3D pass: the sky from the sky material, then every mesh renderer
-// active in the hierarchy, lit by the sun and faded into linear fog, seen
-// from the first enabled camera.
+// The 3D pass: the sky from the sky material, then every mesh renderer and
+// scenery scatter active in the hierarchy, lit by the sun and faded into
+// linear fog, seen from the first enabled camera.
 #include <map>
 #include <memory>
 #include <string>
@@ -10,6 +10,7 @@
 
 #include "platform/render/gl_program.hpp"
 #include "platform/render/gl_road_meshes.hpp"
+#include "platform/render/gl_scatters.hpp"
 #include "platform/render/gl_textures.hpp"
 
 namespace nl {
@@ -36,6 +37,7 @@ class ScenePass {
   GLuint sky_vao_ = 0;
   std::map<std::string, std::unique_ptr<MeshBuffer>> meshes_;
   RoadMeshes roads_;
+  Scatters scatters_;
 };
 
 }  // namespace nl::gl

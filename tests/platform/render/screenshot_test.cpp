@@ -167,5 +167,27 @@ TEST(Screenshot, TakenWhereAWindowedScriptEnds) {
                        });
 }
 
+// A scatter draws its prefab's parts at every placement, turned and sized by
+// it; one past the fog's end is left out (sky there, not the fog's yellow).
+TEST(Screenshot, ScatterDrawsItsPrefabAtEachPlacement) {
+  const Shot shot = run_and_shoot({}, "scene Scatter\nframes 2\n");
+  SKIP_WITHOUT_GL(shot);
+  ASSERT_EQ(shot.status, 0) << shot.err;
+  ASSERT_EQ(shot.w, kW);
+  expect_samples(shot, {
+                           {"the left copy's body", 225, 212, is_red},
+                           {"the left copy's body, towards its edge", 214, 212, is_red},
+                           {"the left copy's top", 226, 164, is_green},
+                           {"the right copy's body", 418, 212, is_red},
+                           // Turned a quarter: its narrow side faces the camera.
+                           {"beside the turned right copy", 430, 212, is_blue},
+                           {"between the near copies", 320, 212, is_blue},
+                           {"the far, three times larger copy's body", 320, 170, is_red},
+                           {"the far copy's top", 320, 123, is_green},
+                           {"where the copy past the fog's end stands", 356, 176, is_sky},
+                           {"above the pillars", 320, 60, is_sky},
+                       });
+}
+
 }  // namespace
 }  // namespace nl::test
