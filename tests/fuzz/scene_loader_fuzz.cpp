@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/engine/engine.hpp"
+#include "platform/scene_data/json_quick_parse.hpp"
 #include "platform/scene_data/json_reader.hpp"
 #include "platform/scene_data/loader.hpp"
 #include "platform/scene_data/object_fields.hpp"
@@ -31,6 +32,13 @@ void print_everything(nl::Engine& e) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const nl::Content content = nl::Content::open(NL_FUZZ_CONTENT);
   std::string_view text(reinterpret_cast<const char*>(data), size);
+
+  // The quick reader must read what nlohmann reads, number kinds and all, or decline.
+  nlohmann::json quick;
+  if (nl::quick_parse_json(text, quick, nl::kMaxJsonDepth)) {
+    nlohmann::json full = nlohmann::json::parse(text);  // throws, and so fails, on what it refuses
+    if (quick.dump() != full.dump() || quick != full) __builtin_trap();
+  }
 
   try {
     nlohmann::json doc = nl::read_json_text(text, "fuzz/scene.json");

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/scene_data/json_quick_parse.hpp"
 #include "platform/scene_data/loader.hpp"
 
 namespace nl {
@@ -28,10 +29,11 @@ class PathTrackingSax : public nlohmann::json_sax<json> {
   bool start_object(std::size_t) override { return open(json::object()); }
   bool key(string_t& k) override {
     Frame& f = stack_.back();
-    bool dup = f.value->contains(k);
-    f.key = std::move(k);
-    f.has_key = true;
-    if (dup) fail("duplicate key \"" + f.key + "\"");
+    // The slot is made here, so the value that follows goes straight into it.
+    auto [it, inserted] = f.value->get_ref<json::object_t&>().emplace(std::move(k), nullptr);
+    f.key = &it->first;
+    f.slot = &it->second;
+    if (!inserted) fail("duplicate key \"" + *f.key + "\"");
     return true;
   }
   bool end_object() override { return close(); }
@@ -49,8 +51,8 @@ class PathTrackingSax : public nlohmann::json_sax<json> {
  private:
   struct Frame {
     json* value;
-    std::string key;  // the key being read, in an object
-    bool has_key = false;
+    const std::string* key = nullptr;  // the key being read, in an object
+    json* slot = nullptr;              // its value
   };
 
   std::string path() const {
@@ -58,7 +60,7 @@ class PathTrackingSax : public nlohmann::json_sax<json> {
     for (std::size_t i = 0; i < stack_.size(); ++i) {
       const Frame& f = stack_[i];
       if (f.value->is_object()) {
-        if (f.has_key) p = pointer_append(p, f.key);
+        if (f.key) p = pointer_append(p, *f.key);
       } else {
         // An open container is the array's last element; otherwise the next one is being read.
         std::size_t n = f.value->size();
@@ -80,9 +82,8 @@ class PathTrackingSax : public nlohmann::json_sax<json> {
       f.value->push_back(std::move(v));
       return &f.value->back();
     }
-    json& slot = (*f.value)[f.key];
-    slot = std::move(v);
-    return &slot;
+    *f.slot = std::move(v);
+    return f.slot;
   }
   bool put(json&& v) {
     place(std::move(v));
@@ -91,7 +92,7 @@ class PathTrackingSax : public nlohmann::json_sax<json> {
   bool open(json&& container) {
     if (static_cast<int>(stack_.size()) >= kMaxJsonDepth)
       fail("nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
-    stack_.push_back({place(std::move(container)), {}});
+    stack_.push_back({place(std::move(container))});
     return true;
   }
   bool close() {
@@ -108,12 +109,15 @@ class PathTrackingSax : public nlohmann::json_sax<json> {
 
 json read_json_text(std::string_view text, const std::string& file) {
   json root;
+  if (quick_parse_json(text, root, kMaxJsonDepth)) return root;
+  // Not plain, or not valid: the reader that can say where.
+  root = json();
   PathTrackingSax sax(root, file);
   json::sax_parse(text.begin(), text.end(), &sax);
   return root;
 }
 
-json read_json_file(const std::filesystem::path& path, const std::string& file) {
+std::string read_data_file(const std::filesystem::path& path, const std::string& file) {
   std::error_code ec;
   auto size = std::filesystem::file_size(path, ec);
   if (ec) throw LoadError(file, "", "cannot read the file: " + ec.message());
@@ -122,10 +126,27 @@ json read_json_file(const std::filesystem::path& path, const std::string& file) 
         file, "",
         "the file is " + std::to_string(size) + " bytes; at most " + std::to_string(kMaxJsonFileBytes) + " are read");
   std::ifstream in(path, std::ios::binary);
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  if (!in && !in.eof()) throw LoadError(file, "", "cannot read the file");
-  return read_json_text(buf.str(), file);
+  if (!in) throw LoadError(file, "", "cannot read the file");
+  // Straight into the string: a stream buffer would copy a large scene twice.
+  std::string text(static_cast<std::size_t>(size), '\0');
+  in.read(text.data(), static_cast<std::streamsize>(size));
+  text.resize(static_cast<std::size_t>(in.gcount()));
+  if (in.bad()) throw LoadError(file, "", "cannot read the file");
+  // The file may have grown since its size was taken; read what is there now, within the limit.
+  if (in && in.peek() != std::char_traits<char>::eof()) {
+    std::ostringstream rest;
+    rest << in.rdbuf();
+    text += rest.str();
+    if (text.size() > kMaxJsonFileBytes)
+      throw LoadError(file, "",
+                      "the file is over " + std::to_string(kMaxJsonFileBytes) + " bytes; at most " +
+                          std::to_string(kMaxJsonFileBytes) + " are read");
+  }
+  return text;
+}
+
+json read_json_file(const std::filesystem::path& path, const std::string& file) {
+  return read_json_text(read_data_file(path, file), file);
 }
 
 std::string pointer_append(const std::string& pointer, std::string_view key) {
@@ -143,6 +164,34 @@ std::string pointer_append(const std::string& pointer, std::string_view key) {
 
 std::string pointer_append(const std::string& pointer, std::size_t index) {
   return pointer + "/" + std::to_string(index);
+}
+
+namespace {
+
+bool find_path(const json& at, const json* node, std::string& path) {
+  if (&at == node) return true;
+  const std::size_t keep = path.size();
+  if (at.is_object()) {
+    for (auto it = at.begin(); it != at.end(); ++it) {
+      path = pointer_append(path, it.key());
+      if (find_path(*it, node, path)) return true;
+      path.resize(keep);
+    }
+  } else if (at.is_array()) {
+    for (std::size_t i = 0; i < at.size(); ++i) {
+      path = pointer_append(path, i);
+      if (find_path(at[i], node, path)) return true;
+      path.resize(keep);
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string pointer_of(const json& root, const json* node) {
+  std::string path;
+  return find_path(root, node, path) ? path : std::string();
 }
 
 std::string short_dump(const json& v) {

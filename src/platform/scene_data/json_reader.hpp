@@ -19,10 +19,15 @@ inline constexpr std::uintmax_t kMaxJsonFileBytes = 32u << 20;
 nlohmann::json read_json_text(std::string_view text, const std::string& file);
 /// Reads and parses a file; `file` names it in errors. Throws LoadError.
 nlohmann::json read_json_file(const std::filesystem::path& path, const std::string& file);
+/// The bytes of a data file, with the same size limit and errors as read_json_file.
+std::string read_data_file(const std::filesystem::path& path, const std::string& file);
 
 /// `pointer` extended by one object key or array index (RFC 6901 escaping).
 std::string pointer_append(const std::string& pointer, std::string_view key);
 std::string pointer_append(const std::string& pointer, std::size_t index);
+
+/// The JSON path of `node` inside `root` ("" for the root itself, or when it is not there).
+std::string pointer_of(const nlohmann::json& root, const nlohmann::json* node);
 
 /// A value as it would appear in the file, cut short for error messages.
 std::string short_dump(const nlohmann::json& v);

@@ -1,6 +1,7 @@
 #include "platform/scene_data/loader.hpp"
 
 #include <cstdlib>
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -14,10 +15,29 @@ namespace nl {
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 
+namespace {
+
+// A scene file parsed and expanded, with the bytes of every file it was made
+// from: it stands for the scene while each of them still reads the same.
+struct ExpandedFile {
+  std::string text;
+  json doc;
+  std::unique_ptr<SceneExpander> expander;  // holds the prefabs the tree points into
+  ExpandedScene scene;
+};
+
+}  // namespace
+
 struct Content::State {
   fs::path root;
   json config;
   std::vector<SceneEntry> build_list;
+
+  // Start-up checks every scene and the run loads them again, some many times:
+  // reading a large level's bytes to compare them costs far less than parsing
+  // and expanding it again.
+  mutable std::mutex cache_mu;
+  mutable std::map<std::string, std::shared_ptr<const ExpandedFile>> cache;  // by scene file
 };
 
 namespace {
@@ -98,17 +118,49 @@ const fs::path& Content::root() const { return s_->root; }
 const json& Content::config() const { return s_->config; }
 const std::vector<SceneEntry>& Content::build_list() const { return s_->build_list; }
 
+namespace {
+
+bool unchanged(const ExpandedFile& e) {
+  for (const auto& p : e.expander->prefab_files()) {
+    try {
+      if (read_data_file(p.path, p.path.string()) != *p.text) return false;
+    } catch (const LoadError&) {
+      return false;  // read again to report it
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 void Content::build(Engine& engine, const SceneEntry& scene) const {
   fs::path path = s_->root / scene.file;
   std::string file = path.string();
-  json doc = read_json_file(path, file);
-  build_json(engine, doc, file);
+  std::string text = read_data_file(path, file);
+  std::shared_ptr<const ExpandedFile> hit;
+  {
+    std::lock_guard lock(s_->cache_mu);
+    if (auto it = s_->cache.find(file); it != s_->cache.end()) hit = it->second;
+  }
+  if (!hit || hit->text != text || !unchanged(*hit)) {
+    auto fresh = std::make_shared<ExpandedFile>();
+    fresh->doc = read_json_text(text, file);
+    fresh->text = std::move(text);
+    fresh->expander = std::make_unique<SceneExpander>(s_->root / "prefabs");
+    std::unique_lock lock(s_->cache_mu);
+    s_->cache.erase(file);  // a file that no longer expands keeps nothing stale
+    lock.unlock();
+    fresh->scene = fresh->expander->expand_scene(fresh->doc, file);
+    hit = std::move(fresh);
+    lock.lock();
+    s_->cache[file] = hit;
+  }
+  build_objects(engine, hit->scene);
 }
 
 void Content::build_json(Engine& engine, const json& scene, const std::string& file) const {
   SceneExpander expander(s_->root / "prefabs");
-  auto roots = expander.expand_scene(scene, file);
-  build_objects(engine, roots);
+  build_objects(engine, expander.expand_scene(scene, file));
 }
 
 SceneBuilder Content::builder() const {

@@ -37,7 +37,8 @@ class Content {
   const std::vector<SceneEntry>& build_list() const;
 
   /// Builds a scene's objects into the engine (the engine holds the build scope). Throws LoadError;
-  /// the objects of a failed build are deactivated and marked for destruction.
+  /// the objects of a failed build are deactivated and marked for destruction. The file is read
+  /// and expanded once and kept while it and its prefabs read the same, byte for byte.
   void build(Engine& engine, const SceneEntry& scene) const;
   /// Builds a scene document already read; `file` names it in errors.
   void build_json(Engine& engine, const nlohmann::json& scene, const std::string& file) const;

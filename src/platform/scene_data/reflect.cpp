@@ -14,22 +14,21 @@ TypeRegistry& TypeRegistry::instance() {
 }
 
 void TypeRegistry::add(TypeDesc desc) {
-  for (auto& t : types_) {
-    if (t->name == desc.name) throw std::logic_error("type registered twice: " + desc.name);
-  }
+  if (by_name_.contains(desc.name)) throw std::logic_error("type registered twice: " + desc.name);
   types_.push_back(std::make_unique<TypeDesc>(std::move(desc)));
+  const TypeDesc* t = types_.back().get();
+  by_name_.emplace(t->name, t);  // the view is of the name the registry owns
+  by_type_.emplace(t->type, t);  // the first registered for a class, as a scan in order finds
 }
 
 const TypeDesc* TypeRegistry::find(std::string_view name) const {
-  for (auto& t : types_)
-    if (t->name == name) return t.get();
-  return nullptr;
+  auto it = by_name_.find(name);
+  return it == by_name_.end() ? nullptr : it->second;
 }
 
 const TypeDesc* TypeRegistry::find(std::type_index ti) const {
-  for (auto& t : types_)
-    if (t->type == ti) return t.get();
-  return nullptr;
+  auto it = by_type_.find(ti);
+  return it == by_type_.end() ? nullptr : it->second;
 }
 
 std::vector<const TypeDesc*> TypeRegistry::all() const {

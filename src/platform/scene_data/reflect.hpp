@@ -23,6 +23,7 @@
 #include <string_view>
 #include <type_traits>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -275,6 +276,9 @@ class TypeRegistry {
 
  private:
   std::vector<std::unique_ptr<TypeDesc>> types_;
+  // Lookups run for every component and field of every load.
+  std::unordered_map<std::string_view, const TypeDesc*> by_name_;
+  std::unordered_map<std::type_index, const TypeDesc*> by_type_;
 };
 
 namespace detail {

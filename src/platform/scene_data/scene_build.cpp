@@ -18,7 +18,7 @@ using json = nlohmann::json;
 // element as "[i]: ..."; those indices move into the JSON path.
 [[noreturn]] void rethrow_bind(const BindError& e, const Source& src, const json& value, const std::string& what) {
   std::string msg = e.what();
-  std::string ptr = src.pointer;
+  std::string ptr = src.pointer();
   const json* found = &value;
   while (msg.size() > 3 && msg[0] == '[') {
     std::size_t close = msg.find("]: ");
@@ -37,25 +37,29 @@ using json = nlohmann::json;
   } else if (msg.find("expected") == std::string::npos) {
     msg += " (expected " + e.expected + ")";
   }
-  throw LoadError(*src.file, ptr, what + ": " + msg);
+  throw LoadError(src.file(), ptr, what + ": " + msg);
 }
 
 [[noreturn]] void rethrow_other(const std::exception& e, const Source& src, const std::string& what) {
-  throw LoadError(*src.file, src.pointer, what + ": " + e.what());
+  throw LoadError(src.file(), src.pointer(), what + ": " + e.what());
 }
 
 class Builder {
  public:
-  explicit Builder(Engine& engine) : engine_(engine) {}
+  Builder(Engine& engine, const ExpandedScene& scene)
+      : engine_(engine), objects_(scene.objects, nullptr), components_(scene.components, nullptr) {
+    made_.reserve(scene.roots.size());
+  }
 
   /// The top-level objects made so far.
   const std::vector<Ref<SceneObject>>& made() const { return made_; }
 
-  void create(ObjectSpec& s, SceneObject* parent) {
-    SceneObject& o = engine_.create_object(s.name(), parent);
-    s.built = &o;
+  void create(const ObjectSpec& s, SceneObject* parent) {
+    SceneObject& o = engine_.create_object(std::string(s.name()), parent);
+    objects_[s.index] = &o;
     if (!parent) made_.emplace_back(o);
     for (auto& p : s.props) {
+      if (p.key == "name" && p.value->is_string()) continue;  // given to create_object
       try {
         set_object_field(o, p.key, *p.value);
       } catch (const BindError& e) {
@@ -65,10 +69,11 @@ class Builder {
     for (auto& ch : s.children) create(*ch, &o);
   }
 
-  void equip(ObjectSpec& s) {
+  void equip(const ObjectSpec& s) {
+    SceneObject& o = *objects_[s.index];
     for (auto& c : s.components) {
       try {
-        c.built = &s.built->add_component(c.type->make());
+        components_[c.index] = &o.add_component(c.type->make());
       } catch (const std::exception& e) {
         rethrow_other(e, c.src, "creating a " + c.type->name);
       }
@@ -76,22 +81,22 @@ class Builder {
     for (auto& ch : s.children) equip(*ch);
   }
 
-  void bind(ObjectSpec& s) {
+  void bind(const ObjectSpec& s) {
     for (auto& c : s.components) {
+      Component& built = *components_[c.index];
       for (auto& f : c.fields) {
-        std::string what = c.type->name + "." + f.key;
         const ObjectSpec* scope = f.src.scope;
         RefResolver resolve = [this, scope](std::string_view path) { return this->resolve(path, scope); };
         try {
-          if (f.key == "enabled") {
-            c.built->set_enabled(FieldTraits<bool>::from_json(*f.value, resolve));
+          if (!f.field) {
+            built.set_enabled(FieldTraits<bool>::from_json(*f.value, resolve));
           } else {
-            c.type->field(f.key)->set(*c.built, *f.value, resolve);
+            f.field->set(built, *f.value, resolve);
           }
         } catch (const BindError& e) {
-          rethrow_bind(e, f.src, *f.value, what);
+          rethrow_bind(e, f.src, *f.value, c.type->name + "." + f.key);
         } catch (const std::exception& e) {  // a setter of the game's own
-          rethrow_other(e, f.src, what);
+          rethrow_other(e, f.src, c.type->name + "." + f.key);
         }
       }
     }
@@ -105,7 +110,8 @@ class Builder {
         throw BindError(
             "a path from the scene's top level",
             "\"" + std::string(path) + "\" is relative to a prefab instance, but this value is not in a prefab");
-      return path.size() <= 2 ? scope->built : scope->built->find(path.substr(2));
+      SceneObject* root = objects_[scope->index];
+      return path.size() <= 2 ? root : root->find(path.substr(2));
     }
     auto slash = path.find('/');
     std::string_view first = path.substr(0, slash);
@@ -122,13 +128,16 @@ class Builder {
 
   Engine& engine_;
   std::vector<Ref<SceneObject>> made_;
+  std::vector<SceneObject*> objects_;     // by ObjectSpec::index
+  std::vector<Component*> components_;    // by ComponentSpec::index
 };
 
 }  // namespace
 
-void build_objects(Engine& engine, std::vector<std::unique_ptr<ObjectSpec>>& roots) {
+void build_objects(Engine& engine, const ExpandedScene& scene) {
+  const auto& roots = scene.roots;
   Engine::BuildScope scope(engine);
-  Builder b(engine);
+  Builder b(engine, scene);
   try {
     for (auto& r : roots) b.create(*r, nullptr);
     for (auto& r : roots) b.equip(*r);

@@ -14,9 +14,10 @@
 
 namespace nl {
 
-/// Builds `roots` into `engine` (inside a build scope). Throws LoadError; the
+/// Builds `scene` into `engine` (inside a build scope). Throws LoadError; the
 /// objects of a failed build are deactivated and marked for destruction
-/// before any hook could run on them.
-void build_objects(Engine& engine, std::vector<std::unique_ptr<ObjectSpec>>& roots);
+/// before any hook could run on them. The scene is only read, so it may be
+/// built again.
+void build_objects(Engine& engine, const ExpandedScene& scene);
 
 }  // namespace nl

@@ -1,6 +1,7 @@
 #include "platform/scene_data/scene_expand.hpp"
 
 #include <algorithm>
+#include <stdexcept>
 #include <string_view>
 
 #include "platform/scene_data/json_reader.hpp"
@@ -12,9 +13,11 @@ namespace {
 
 using json = nlohmann::json;
 
-[[noreturn]] void fail(const std::string* file, const std::string& ptr, std::string msg) {
-  throw LoadError(*file, ptr, std::move(msg));
+[[noreturn]] void fail(const DocLabel* doc, const json& at, std::string msg) {
+  throw LoadError(doc->file, pointer_of(*doc->root, &at), std::move(msg));
 }
+
+constexpr std::size_t kObjectFieldCount = 7;  // object_field_names()
 
 std::string list(const std::vector<std::string>& names) {
   std::string out;
@@ -37,8 +40,10 @@ std::size_t edit_distance(std::string_view a, std::string_view b) {
   return row[b.size()];
 }
 
-const TypeDesc& component_type(const json& name, const std::string* file, const std::string& ptr) {
-  if (!name.is_string()) fail(file, ptr, "expected the name of a component type, found " + short_dump(name));
+// `at` is where the name was written (a "Type.field" key names it inside a value's key).
+const TypeDesc& component_type(const json& name, const DocLabel* doc, const json* at = nullptr) {
+  if (!at) at = &name;
+  if (!name.is_string()) fail(doc, *at, "expected the name of a component type, found " + short_dump(name));
   const std::string& n = name.get_ref<const std::string&>();
   if (const TypeDesc* t = TypeRegistry::instance().find(n)) return *t;
   std::string msg = "unknown component type \"" + n + "\"";
@@ -50,25 +55,29 @@ const TypeDesc& component_type(const json& name, const std::string* file, const 
       }
     }
   }
-  fail(file, ptr, msg + "; expected a registered component type");
+  fail(doc, *at, msg + "; expected a registered component type");
 }
 
-void check_field(const TypeDesc& t, const std::string& key, const std::string* file, const std::string& ptr) {
-  if (key == "enabled" || t.field(key)) return;
+// The field's description, or null for "enabled".
+const FieldDesc* check_field(const TypeDesc& t, const std::string& key, const DocLabel* doc, const json& at) {
+  if (key == "enabled") return nullptr;
+  if (const FieldDesc* f = t.field(key)) return f;
   auto names = t.field_names();
   names.push_back("enabled");
-  fail(file, ptr, "unknown field \"" + key + "\" of " + t.name + "; its fields: " + list(names));
+  fail(doc, at, "unknown field \"" + key + "\" of " + t.name + "; its fields: " + list(names));
 }
 
-void put(std::vector<ValueSpec>& values, const std::string& key, const json* v, Source src) {
+void put(std::vector<ValueSpec>& values, const std::string& key, const json* v, Source src,
+         const FieldDesc* field = nullptr) {
   for (auto& e : values) {
     if (e.key == key) {
       e.value = v;
       e.src = std::move(src);
+      e.field = field;
       return;
     }
   }
-  values.push_back({key, v, std::move(src)});
+  values.push_back({key, v, std::move(src), field});
 }
 
 const std::vector<std::string>& object_keys() {
@@ -113,155 +122,206 @@ ObjectSpec* find_in(ObjectSpec& root, std::string_view path) {
   return cur;
 }
 
+// Gives the objects and components of a second scene from the same expander
+// indices of their own from 0.
+void renumber_into(ObjectSpec& o, std::size_t& objects, std::size_t& components) {
+  o.index = objects++;
+  for (auto& c : o.components) c.index = components++;
+  for (auto& ch : o.children) renumber_into(*ch, objects, components);
+}
+
+void renumber(ExpandedScene& s) {
+  std::size_t objects = 0, components = 0;
+  for (auto& r : s.roots) renumber_into(*r, objects, components);
+}
+
 }  // namespace
 
-std::string ObjectSpec::name() const {
+std::string Source::pointer() const { return at ? pointer_of(*doc->root, at) : std::string(); }
+
+std::string_view ObjectSpec::name() const {
   for (auto& p : props)
-    if (p.key == "name" && p.value->is_string()) return p.value->get<std::string>();
+    if (p.key == "name" && p.value->is_string()) return p.value->get_ref<const std::string&>();
   return {};
 }
 
 SceneExpander::SceneExpander(std::filesystem::path prefab_dir) : prefab_dir_(std::move(prefab_dir)) {}
 
-std::vector<std::unique_ptr<ObjectSpec>> SceneExpander::expand_scene(const json& doc, const std::string& file) {
-  files_.push_back(std::make_unique<std::string>(file));
-  const std::string* f = files_.back().get();
-  if (!doc.is_object()) fail(f, "", "expected a scene {\"objects\": [...]}, found " + short_dump(doc));
-  for (auto& [k, v] : doc.items()) {
-    if (k != "objects") fail(f, pointer_append("", k), "unknown key \"" + k + "\"; a scene has only \"objects\"");
-  }
-  if (!doc.contains("objects")) fail(f, "", "expected \"objects\": an array of objects");
-  const json& objs = doc["objects"];
-  if (!objs.is_array()) fail(f, "/objects", "expected an array of objects, found " + short_dump(objs));
-  std::vector<std::unique_ptr<ObjectSpec>> out;
-  for (std::size_t i = 0; i < objs.size(); ++i) {
-    std::string ptr = pointer_append("/objects", i);
-    auto o = new_object(f, ptr);
-    fill(*o, objs[i], f, ptr, nullptr, 1);
-    out.push_back(std::move(o));
-  }
+std::vector<SceneExpander::PrefabFile> SceneExpander::prefab_files() const {
+  std::vector<PrefabFile> out;
+  out.reserve(prefabs_.size());
+  for (auto& [name, d] : prefabs_) out.push_back({d->path, &d->text});
   return out;
 }
 
-std::unique_ptr<ObjectSpec> SceneExpander::new_object(const std::string* file, const std::string& ptr) {
-  if (++objects_ > kMaxSceneObjects)
-    fail(file, ptr, "the scene expands to more than " + std::to_string(kMaxSceneObjects) + " objects");
-  return std::make_unique<ObjectSpec>();
+ExpandedScene SceneExpander::expand_scene(const json& doc, const std::string& file) {
+  files_.push_back(std::make_unique<DocLabel>(DocLabel{file, &doc}));
+  const DocLabel* f = files_.back().get();
+  if (!doc.is_object()) fail(f, doc, "expected a scene {\"objects\": [...]}, found " + short_dump(doc));
+  for (auto it = doc.begin(); it != doc.end(); ++it) {
+    if (it.key() != "objects") fail(f, *it, "unknown key \"" + it.key() + "\"; a scene has only \"objects\"");
+  }
+  auto objs_at = doc.find("objects");
+  if (objs_at == doc.end()) fail(f, doc, "expected \"objects\": an array of objects");
+  const json& objs = *objs_at;
+  if (!objs.is_array()) fail(f, objs, "expected an array of objects, found " + short_dump(objs));
+  ExpandedScene out;
+  const std::size_t objects_before = objects_, components_before = components_;
+  out.roots.reserve(objs.size());
+  for (const json& o_json : objs) {
+    auto o = new_object(f, o_json);
+    fill(*o, o_json, f, nullptr, 1);
+    out.roots.push_back(std::move(o));
+  }
+  if (objects_before != 0 || components_before != 0) renumber(out);
+  out.objects = objects_ - objects_before;
+  out.components = components_ - components_before;
+  return out;
 }
 
-void SceneExpander::fill(ObjectSpec& out, const json& j, const std::string* file, const std::string& ptr,
-                         const ObjectSpec* scope, int depth) {
+std::unique_ptr<ObjectSpec> SceneExpander::new_object(const DocLabel* doc, const json& at) {
+  if (++objects_ > kMaxSceneObjects)
+    fail(doc, at, "the scene expands to more than " + std::to_string(kMaxSceneObjects) + " objects");
+  auto o = std::make_unique<ObjectSpec>();
+  o->index = objects_ - 1;
+  return o;
+}
+
+void SceneExpander::fill(ObjectSpec& out, const json& j, const DocLabel* doc, const ObjectSpec* scope, int depth) {
   if (depth > kMaxObjectDepth)
-    fail(file, ptr, "objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels (children and prefabs)");
-  if (!j.is_object()) fail(file, ptr, "expected an object {\"name\": ...}, found " + short_dump(j));
-  for (auto& [k, v] : j.items()) {
-    if (std::find(object_keys().begin(), object_keys().end(), k) == object_keys().end())
-      fail(file, pointer_append(ptr, k), "unknown key \"" + k + "\"; an object has " + list(object_keys()));
+    fail(doc, j, "objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels (children and prefabs)");
+  if (!j.is_object()) fail(doc, j, "expected an object {\"name\": ...}, found " + short_dump(j));
+  // One pass over the keys: the object fields by their place in object_field_names().
+  const auto& field_names = object_field_names();
+  if (field_names.size() != kObjectFieldCount) throw std::logic_error("object fields and the expander disagree");
+  const json* fields[kObjectFieldCount] = {};
+  const json *prefab_name = nullptr, *set = nullptr, *components = nullptr, *children = nullptr;
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    const std::string& k = it.key();
+    if (k == "components") {
+      components = &*it;
+    } else if (k == "children") {
+      children = &*it;
+    } else if (k == "prefab") {
+      prefab_name = &*it;
+    } else if (k == "set") {
+      set = &*it;
+    } else {
+      auto f = std::find(field_names.begin(), field_names.end(), k);
+      if (f == field_names.end())
+        fail(doc, *it, "unknown key \"" + k + "\"; an object has " + list(object_keys()));
+      fields[f - field_names.begin()] = &*it;
+    }
   }
-  const bool instance = j.contains("prefab");
+  const bool instance = prefab_name != nullptr;
   if (instance) {
-    const Doc& d = prefab(j["prefab"], file, pointer_append(ptr, "prefab"));
-    expanding_.push_back(j["prefab"].get<std::string>());
-    fill(out, d.root, &d.file, "", &out, depth + 1);
+    const Doc& d = prefab(*prefab_name, doc);
+    expanding_.push_back(prefab_name->get<std::string>());
+    fill(out, d.root, &d.label, &out, depth + 1);
     expanding_.pop_back();
-  } else if (!j.contains("name")) {
-    fail(file, ptr, "expected \"name\": every object needs a name");
-  } else if (j.contains("set")) {
-    fail(file, pointer_append(ptr, "set"),
-         "\"set\" overrides fields inside a prefab instance; this object has no \"prefab\"");
+  } else if (!fields[0]) {  // "name"
+    fail(doc, j, "expected \"name\": every object needs a name");
+  } else if (set) {
+    fail(doc, *set, "\"set\" overrides fields inside a prefab instance; this object has no \"prefab\"");
   }
-  out.src = {file, ptr, scope};
-  for (const std::string& key : object_field_names()) {
-    if (j.contains(key)) put(out.props, key, &j[key], {file, pointer_append(ptr, key), scope});
+  out.src = {doc, &j, scope};
+  if (out.props.empty()) out.props.reserve(kObjectFieldCount);
+  for (std::size_t i = 0; i < kObjectFieldCount; ++i) {
+    if (fields[i]) put(out.props, field_names[i], fields[i], {doc, fields[i], scope});
   }
-  if (j.contains("components")) {
-    const json& cs = j["components"];
-    std::string cptr = pointer_append(ptr, "components");
-    if (!cs.is_array()) fail(file, cptr, "expected an array of components, found " + short_dump(cs));
-    for (std::size_t i = 0; i < cs.size(); ++i) add_component(out, cs[i], {file, pointer_append(cptr, i), scope});
+  if (components) {
+    const json& cs = *components;
+    if (!cs.is_array()) fail(doc, cs, "expected an array of components, found " + short_dump(cs));
+    out.components.reserve(out.components.size() + cs.size());
+    for (const json& c : cs) add_component(out, c, {doc, &c, scope});
   }
-  if (j.contains("children")) {
-    const json& ch = j["children"];
-    std::string cptr = pointer_append(ptr, "children");
-    if (!ch.is_array()) fail(file, cptr, "expected an array of objects, found " + short_dump(ch));
-    for (std::size_t i = 0; i < ch.size(); ++i) {
-      std::string p = pointer_append(cptr, i);
-      auto child = new_object(file, p);
-      fill(*child, ch[i], file, p, scope, depth + 1);
+  if (children) {
+    const json& ch = *children;
+    if (!ch.is_array()) fail(doc, ch, "expected an array of objects, found " + short_dump(ch));
+    out.children.reserve(out.children.size() + ch.size());
+    for (const json& c : ch) {
+      auto child = new_object(doc, c);
+      fill(*child, c, doc, scope, depth + 1);
       out.children.push_back(std::move(child));
     }
   }
-  if (instance && j.contains("set")) apply_set(out, j["set"], file, pointer_append(ptr, "set"), scope);
+  if (instance && set) apply_set(out, *set, doc, scope);
 }
 
 void SceneExpander::add_component(ObjectSpec& out, const json& j, const Source& src) {
-  const std::string* file = src.file;
-  if (!j.is_object()) fail(file, src.pointer, "expected a component {\"type\": ...}, found " + short_dump(j));
-  if (!j.contains("type")) fail(file, src.pointer, "expected \"type\": every component names its type");
-  std::string tptr = pointer_append(src.pointer, "type");
-  const TypeDesc& t = component_type(j["type"], file, tptr);
-  if (!t.make) fail(file, tptr, t.name + " cannot be added to an object (it is abstract); expected a concrete type");
-  ComponentSpec cs{&t, src, {}};
-  for (auto& [k, v] : j.items()) {
-    if (k == "type") continue;
-    std::string p = pointer_append(src.pointer, k);
-    check_field(t, k, file, p);
-    cs.fields.push_back({k, &v, {file, p, src.scope}});
+  const DocLabel* doc = src.doc;
+  if (!j.is_object()) fail(doc, j, "expected a component {\"type\": ...}, found " + short_dump(j));
+  auto type_at = j.find("type");
+  if (type_at == j.end()) fail(doc, j, "expected \"type\": every component names its type");
+  const TypeDesc& t = component_type(*type_at, doc);
+  if (!t.make)
+    fail(doc, *type_at, t.name + " cannot be added to an object (it is abstract); expected a concrete type");
+  ComponentSpec cs{&t, src, {}, components_++};
+  cs.fields.reserve(j.size() - 1);
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    if (it == type_at) continue;
+    cs.fields.push_back({it.key(), &*it, {doc, &*it, src.scope}, check_field(t, it.key(), doc, *it)});
   }
   out.components.push_back(std::move(cs));
 }
 
-void SceneExpander::apply_set(ObjectSpec& instance, const json& set, const std::string* file, const std::string& ptr,
-                              const ObjectSpec* scope) {
+void SceneExpander::apply_set(ObjectSpec& instance, const json& set, const DocLabel* doc, const ObjectSpec* scope) {
   if (!set.is_object())
-    fail(file, ptr, "expected {\"Path/In/Prefab\": {\"Type.field\": value}}, found " + short_dump(set));
-  for (auto& [path, overrides] : set.items()) {
-    std::string pptr = pointer_append(ptr, path);
+    fail(doc, set, "expected {\"Path/In/Prefab\": {\"Type.field\": value}}, found " + short_dump(set));
+  for (auto pit = set.begin(); pit != set.end(); ++pit) {
+    const std::string& path = pit.key();
+    const json& overrides = *pit;
     ObjectSpec* target = find_in(instance, path);
-    if (!target) fail(file, pptr, "no object at \"" + path + "\" in this prefab instance (\"\" is its root)");
+    if (!target) fail(doc, overrides, "no object at \"" + path + "\" in this prefab instance (\"\" is its root)");
     if (!overrides.is_object())
-      fail(file, pptr, "expected {\"Type.field\": value, ...}, found " + short_dump(overrides));
-    for (auto& [key, v] : overrides.items()) {
-      std::string kptr = pointer_append(pptr, key);
+      fail(doc, overrides, "expected {\"Type.field\": value, ...}, found " + short_dump(overrides));
+    for (auto kit = overrides.begin(); kit != overrides.end(); ++kit) {
+      const std::string& key = kit.key();
+      const json& v = *kit;
       auto dot = key.find('.');
       if (dot == std::string::npos) {
         if (!is_object_field(key))
-          fail(
-              file, kptr,
-              "expected \"Type.field\" or an object field (" + list(object_field_names()) + "), found \"" + key + "\"");
-        put(target->props, key, &v, {file, kptr, scope});
+          fail(doc, v,
+               "expected \"Type.field\" or an object field (" + list(object_field_names()) + "), found \"" + key +
+                   "\"");
+        put(target->props, key, &v, {doc, &v, scope});
         continue;
       }
-      const TypeDesc& t = component_type(json(key.substr(0, dot)), file, kptr);
+      const TypeDesc& t = component_type(json(key.substr(0, dot)), doc, &v);
       std::string field = key.substr(dot + 1);
-      check_field(t, field, file, kptr);
+      const FieldDesc* desc = check_field(t, field, doc, v);
       auto c = std::find_if(target->components.begin(), target->components.end(),
                             [&](const ComponentSpec& s) { return s.type->is_a(t); });
       if (c == target->components.end())
-        fail(file, kptr, "the object at \"" + path + "\" of this prefab instance has no " + t.name);
-      put(c->fields, field, &v, {file, kptr, scope});
+        fail(doc, v, "the object at \"" + path + "\" of this prefab instance has no " + t.name);
+      // Bound as the component's own type sees the name (a derived type may hide a base's field).
+      if (desc) desc = c->type->field(field);
+      put(c->fields, field, &v, {doc, &v, scope}, desc);
     }
   }
 }
 
-const SceneExpander::Doc& SceneExpander::prefab(const json& name, const std::string* file, const std::string& ptr) {
-  if (!name.is_string()) fail(file, ptr, "expected the name of a prefab, found " + short_dump(name));
+const SceneExpander::Doc& SceneExpander::prefab(const json& name, const DocLabel* doc) {
+  if (!name.is_string()) fail(doc, name, "expected the name of a prefab, found " + short_dump(name));
   const std::string& n = name.get_ref<const std::string&>();
   if (!safe_prefab_name(n))
-    fail(file, ptr, "expected a prefab name like \"Vehicles/Car\" (a file under prefabs/), found \"" + n + "\"");
+    fail(doc, name, "expected a prefab name like \"Vehicles/Car\" (a file under prefabs/), found \"" + n + "\"");
   if (std::find(expanding_.begin(), expanding_.end(), n) != expanding_.end()) {
     std::string chain;
     for (auto& e : expanding_) chain += e + " -> ";
-    fail(file, ptr, "prefab cycle: " + chain + n);
+    fail(doc, name, "prefab cycle: " + chain + n);
   }
   if (auto it = prefabs_.find(n); it != prefabs_.end()) return *it->second;
   std::filesystem::path path = prefab_dir_ / (n + ".json");
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec))
-    fail(file, ptr, "no prefab \"" + n + "\" (expected the file " + path.string() + ")");
+    fail(doc, name, "no prefab \"" + n + "\" (expected the file " + path.string() + ")");
   auto d = std::make_unique<Doc>();
-  d->file = path.string();
-  d->root = read_json_file(path, d->file);
+  d->label.file = path.string();
+  d->path = path;
+  d->text = read_data_file(path, d->label.file);
+  d->root = read_json_text(d->text, d->label.file);
+  d->label.root = &d->root;
   return *prefabs_.emplace(n, std::move(d)).first->second;
 }
 

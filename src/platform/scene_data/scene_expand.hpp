@@ -15,6 +15,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/engine/object.hpp"
@@ -29,24 +30,38 @@ inline constexpr std::size_t kMaxSceneObjects = 100000;
 
 struct ObjectSpec;
 
+/// A document values are read from: its name in errors and its root.
+struct DocLabel {
+  std::string file;
+  const nlohmann::json* root = nullptr;
+};
+
 /// Where a value was written, and the prefab instance its "./" paths start from.
+/// The JSON path is worked out only when an error needs it: a large scene has
+/// hundreds of thousands of values and no errors.
 struct Source {
-  const std::string* file = nullptr;
-  std::string pointer;
-  const ObjectSpec* scope = nullptr;  // null: written in the scene file itself
+  const DocLabel* doc = nullptr;
+  const nlohmann::json* at = nullptr;  // the value itself, inside doc->root
+  const ObjectSpec* scope = nullptr;   // null: written in the scene file itself
+
+  const std::string& file() const { return doc->file; }
+  std::string pointer() const;
 };
 
 struct ValueSpec {
   std::string key;
   const nlohmann::json* value;
   Source src;
+  const FieldDesc* field = nullptr;  // a component's field; null for "enabled" and object fields
 };
 
+// The tree is never written while building, so one expansion can be built
+// any number of times; what each build made is kept by the builder, by index.
 struct ComponentSpec {
   const TypeDesc* type;
   Source src;
   std::vector<ValueSpec> fields;  // "enabled" and the type's fields
-  Component* built = nullptr;
+  std::size_t index = 0;          // unique in the scene, below ExpandedScene::components
 };
 
 struct ObjectSpec {
@@ -54,9 +69,15 @@ struct ObjectSpec {
   std::vector<ValueSpec> props;  // object fields (object_fields.hpp), "name" among them
   std::vector<ComponentSpec> components;
   std::vector<std::unique_ptr<ObjectSpec>> children;
-  SceneObject* built = nullptr;
+  std::size_t index = 0;  // unique in the scene, below ExpandedScene::objects
 
-  std::string name() const;
+  /// The "name" written, or "" when it is missing or not a string (binding reports that).
+  std::string_view name() const;
+};
+
+struct ExpandedScene {
+  std::vector<std::unique_ptr<ObjectSpec>> roots;
+  std::size_t objects = 0, components = 0;
 };
 
 class SceneExpander {
@@ -64,28 +85,36 @@ class SceneExpander {
   explicit SceneExpander(std::filesystem::path prefab_dir);
 
   /// The top-level objects of a scene document {"objects": [...]}. Throws LoadError.
-  /// `doc` must outlive the returned tree (it points into it).
-  std::vector<std::unique_ptr<ObjectSpec>> expand_scene(const nlohmann::json& doc, const std::string& file);
+  /// `doc` and this expander (it holds the prefabs) must outlive the returned tree.
+  ExpandedScene expand_scene(const nlohmann::json& doc, const std::string& file);
+
+  /// Every prefab file read so far, with the bytes it was parsed from.
+  struct PrefabFile {
+    std::filesystem::path path;
+    const std::string* text;
+  };
+  std::vector<PrefabFile> prefab_files() const;
 
  private:
   struct Doc {
-    std::string file;
+    DocLabel label;
+    std::filesystem::path path;
+    std::string text;
     nlohmann::json root;
   };
 
-  void fill(ObjectSpec& out, const nlohmann::json& j, const std::string* file, const std::string& ptr,
-            const ObjectSpec* scope, int depth);
+  void fill(ObjectSpec& out, const nlohmann::json& j, const DocLabel* doc, const ObjectSpec* scope, int depth);
   void add_component(ObjectSpec& out, const nlohmann::json& j, const Source& src);
-  void apply_set(ObjectSpec& instance, const nlohmann::json& set, const std::string* file, const std::string& ptr,
-                 const ObjectSpec* scope);
-  const Doc& prefab(const nlohmann::json& name, const std::string* file, const std::string& ptr);
-  std::unique_ptr<ObjectSpec> new_object(const std::string* file, const std::string& ptr);
+  void apply_set(ObjectSpec& instance, const nlohmann::json& set, const DocLabel* doc, const ObjectSpec* scope);
+  const Doc& prefab(const nlohmann::json& name, const DocLabel* doc);
+  std::unique_ptr<ObjectSpec> new_object(const DocLabel* doc, const nlohmann::json& at);
 
   std::filesystem::path prefab_dir_;
-  std::map<std::string, std::unique_ptr<Doc>> prefabs_;
-  std::vector<std::unique_ptr<std::string>> files_;  // labels of documents not in prefabs_
+  std::map<std::string, std::unique_ptr<Doc>, std::less<>> prefabs_;
+  std::vector<std::unique_ptr<DocLabel>> files_;  // labels of documents not in prefabs_
   std::vector<std::string> expanding_;               // prefab names, outermost first
   std::size_t objects_ = 0;
+  std::size_t components_ = 0;
 };
 
 }  // namespace nl
