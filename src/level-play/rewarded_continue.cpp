@@ -35,11 +35,12 @@ void Gameplay_Script_Handler::on_start() {
   rewardBasedVideo = &nl::ads::RewardedVideo::instance();
   nl::ads::RewardedVideo& v = *rewardBasedVideo;
   rewarded_video_handlers_.clear();
-  // `this` is safe in the handlers: they are unsubscribed when this controller goes.
+  // The tokens go with this controller; naming it as owner also stops a call
+  // that is already under way when it is destroyed.
   rewarded_video_handlers_.push_back(
-      v.on_rewarded.subscribe([this](const nl::ads::Reward& r) { HandleRewardBasedVideoRewarded(r); }));
-  rewarded_video_handlers_.push_back(v.on_closed.subscribe([this] { HandleRewardBasedVideoClosed(); }));
-  rewarded_video_handlers_.push_back(v.on_completed.subscribe([this] { HandleRewardBasedVideoCompleted(); }));
+      v.on_rewarded.subscribe(*this, [this](const nl::ads::Reward& r) { HandleRewardBasedVideoRewarded(r); }));
+  rewarded_video_handlers_.push_back(v.on_closed.subscribe(*this, [this] { HandleRewardBasedVideoClosed(); }));
+  rewarded_video_handlers_.push_back(v.on_completed.subscribe(*this, [this] { HandleRewardBasedVideoCompleted(); }));
   RequestRewardBasedVideo();
 }
 

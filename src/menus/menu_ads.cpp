@@ -40,10 +40,10 @@ void rewarded_video() {
   }
 }
 
-nl::Subscription on_rewarded_video_complete(std::function<void()> handler) {
+nl::Subscription on_rewarded_video_complete(const nl::Lifetime& owner, std::function<void()> handler) {
   AdsPlugin* ads = AdsPlugin::Instance();
   if (!ads) return {};
-  return ads->onCompleteRewardedVideo.subscribe(std::move(handler));
+  return ads->onCompleteRewardedVideo.subscribe(owner, std::move(handler));
 }
 
 }  // namespace menus::ads

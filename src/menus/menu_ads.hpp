@@ -20,7 +20,7 @@ void interstitial(Placement p);
 /// Requests the rewarded video and shows it.
 void rewarded_video();
 /// Runs `handler` on every rewarded video watched to its reward, until the
-/// subscription is dropped. Empty when there is no ad service.
-nl::Subscription on_rewarded_video_complete(std::function<void()> handler);
+/// subscription is dropped or `owner` is gone. Empty when there is no ad service.
+nl::Subscription on_rewarded_video_complete(const nl::Lifetime& owner, std::function<void()> handler);
 
 }  // namespace menus::ads

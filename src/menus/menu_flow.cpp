@@ -41,7 +41,7 @@ void Menus_Script_Handler::on_create() {
 }
 
 void Menus_Script_Handler::on_enable() {
-  reward_subscription_ = menus::ads::on_rewarded_video_complete([this] { RewardedVideoComplete(); });
+  reward_subscription_ = menus::ads::on_rewarded_video_complete(*this, [this] { RewardedVideoComplete(); });
 }
 
 void Menus_Script_Handler::on_disable() { reward_subscription_.reset(); }

@@ -54,7 +54,7 @@ void VehicleSelection::on_create() {
 
 void VehicleSelection::on_enable() {
   if (XPText) XPText->text = "   " + menus::grouped_xp(engine().prefs().get_int("XP", 0));
-  reward_subscription_ = menus::ads::on_rewarded_video_complete([this] { RewardedVideoComplete(); });
+  reward_subscription_ = menus::ads::on_rewarded_video_complete(*this, [this] { RewardedVideoComplete(); });
 }
 
 void VehicleSelection::on_disable() { reward_subscription_.reset(); }
