@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include <glm/mat4x4.hpp>
+
 #include "platform/physics/bullet_world.hpp"
 
 namespace nl::physics {
@@ -31,6 +33,13 @@ struct BulletWorld::Entry {
   glm::quat rot{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 scale{1.0f};
   glm::vec3 vel{0.0f}, ang{0.0f};
+  /// The object's world matrix the pose above came from: level geometry that
+  /// did not move needs no decomposing.
+  glm::mat4 world{0.0f};
+  /// Every child shape is a box: overlaps are found with the box test alone.
+  bool all_boxes = false;
+  /// A trigger's box in the world, kept while it stays where it is.
+  btVector3 aabb_lo{0, 0, 0}, aabb_hi{0, 0, 0};
 
   /// A trigger's bodies inside at the last step, by entry id.
   std::vector<std::pair<std::uint64_t, Ref<SceneObject>>> inside;

@@ -2,6 +2,7 @@
 // after all of them are found, so no hook runs while Bullet's lists are walked.
 #include <algorithm>
 
+#include <BulletCollision/CollisionDispatch/btBoxBoxDetector.h>
 #include <LinearMath/btAabbUtil2.h>
 
 #include "platform/physics/bullet_entry.hpp"
@@ -39,40 +40,85 @@ struct OverlapCollector : btCollisionWorld::ContactResultCallback {
   }
 };
 
+/// Takes note of whether the box test found the boxes inside each other.
+struct Penetration final : btDiscreteCollisionDetectorInterface::Result {
+  bool inside = false;
+  void setShapeIdentifiersA(int, int) override {}
+  void setShapeIdentifiersB(int, int) override {}
+  void addContactPoint(const btVector3&, const btVector3&, btScalar depth) override { inside = inside || depth < 0; }
+};
+
+/// Whether any box of the trigger and any box of the body are inside each
+/// other: the very test, on the same boxes in the same order, that Bullet's
+/// contactTest ends in for two boxes, without its broadphase query and
+/// compound bookkeeping (most of the cost of a trigger near a car).
+bool boxes_overlap(const Entry& trigger, const Entry& body) {
+  const auto* a = static_cast<const btCompoundShape*>(trigger.co->getCollisionShape());
+  const auto* b = static_cast<const btCompoundShape*>(body.co->getCollisionShape());
+  for (int i = 0; i < a->getNumChildShapes(); ++i) {
+    const auto* box_a = static_cast<const btBoxShape*>(a->getChildShape(i));
+    const btTransform ta = trigger.co->getWorldTransform() * a->getChildTransform(i);
+    btVector3 lo_a, hi_a;
+    box_a->getAabb(ta, lo_a, hi_a);
+    for (int j = 0; j < b->getNumChildShapes(); ++j) {
+      const auto* box_b = static_cast<const btBoxShape*>(b->getChildShape(j));
+      btDiscreteCollisionDetectorInterface::ClosestPointInput input;
+      input.m_transformA = ta;
+      input.m_transformB = body.co->getWorldTransform() * b->getChildTransform(j);
+      btVector3 lo_b, hi_b;
+      box_b->getAabb(input.m_transformB, lo_b, hi_b);
+      if (!TestAabbAgainstAabb2(lo_a, hi_a, lo_b, hi_b)) continue;
+      Penetration result;
+      btBoxBoxDetector(box_a, box_b).getClosestPoints(input, result, nullptr);
+      if (result.inside) return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 void BulletWorld::test_triggers() {
   // Nothing can be inside a trigger whose box misses every moving body's box,
   // so only triggers near a body are tested (most of a level's are far away).
-  struct Box {
+  struct Near {
+    Entry* e;
     btVector3 lo, hi;
   };
-  std::vector<Box> bodies;
+  std::vector<Near> bodies;
+  bool any_odd_shape = false;
   for (Entry* e : order_) {
     if (e->kind != Entry::Body || !e->co || !e->in_world) continue;
-    Box b;
+    Near b{e, {}, {}};
     e->co->getCollisionShape()->getAabb(e->co->getWorldTransform(), b.lo, b.hi);
     bodies.push_back(b);
+    any_odd_shape = any_odd_shape || !e->all_boxes;
   }
   const btVector3 slack(kNearSlack, kNearSlack, kNearSlack);
-  auto near_a_body = [&](const btCollisionObject& co) {
-    btVector3 lo, hi;
-    co.getCollisionShape()->getAabb(co.getWorldTransform(), lo, hi);
-    lo -= slack;
-    hi += slack;
-    return std::any_of(bodies.begin(), bodies.end(), [&](const Box& b) { return TestAabbAgainstAabb2(lo, hi, b.lo, b.hi); });
-  };
 
   for (Entry* t : order_) {
     if (t->kind != Entry::Trigger || !t->co) continue;
-    OverlapCollector cb(t->co.get());
-    if (near_a_body(*t->co)) world_->contactTest(t->co.get(), cb);
-    std::sort(cb.found.begin(), cb.found.end(), [](Entry* x, Entry* y) { return x->id < y->id; });
-    cb.found.erase(std::unique(cb.found.begin(), cb.found.end()), cb.found.end());
+    const btVector3 lo = t->aabb_lo - slack, hi = t->aabb_hi + slack;
+    std::vector<Entry*> found;
+    bool near = false;
+    for (const Near& b : bodies) {
+      if (!TestAabbAgainstAabb2(lo, hi, b.lo, b.hi)) continue;
+      near = true;
+      // A trigger on a moving body does not report the body that carries it.
+      if (t->all_boxes && !any_odd_shape && b.e->object != t->object && boxes_overlap(*t, *b.e)) found.push_back(b.e);
+    }
+    if (near && (!t->all_boxes || any_odd_shape)) {
+      OverlapCollector cb(t->co.get());
+      world_->contactTest(t->co.get(), cb);
+      found = std::move(cb.found);
+    }
+    if (found.empty() && t->inside.empty()) continue;
+    std::sort(found.begin(), found.end(), [](Entry* x, Entry* y) { return x->id < y->id; });
+    found.erase(std::unique(found.begin(), found.end()), found.end());
 
     std::vector<std::pair<std::uint64_t, Ref<SceneObject>>> now;
-    now.reserve(cb.found.size());
-    for (Entry* e : cb.found) now.emplace_back(e->id, e->object_ref);
+    now.reserve(found.size());
+    for (Entry* e : found) now.emplace_back(e->id, e->object_ref);
     // Entered: inside now, not before. Left: inside before, not now, and still
     // a body here (a body switched off or destroyed leaves without an exit).
     std::size_t i = 0, j = 0;

@@ -33,8 +33,7 @@ struct Pose {
   glm::vec3 scale;
 };
 
-Pose world_pose(const SceneObject& o) {
-  glm::mat4 m = o.world_matrix();
+Pose world_pose(const glm::mat4& m) {
   Pose p;
   p.pos = glm::vec3(m[3]);
   p.scale = {glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))};
@@ -45,6 +44,16 @@ Pose world_pose(const SceneObject& o) {
 }
 
 btTransform bt_pose(glm::vec3 pos, glm::quat rot) { return btTransform(to_bt(rot), to_bt(pos)); }
+
+bool only_boxes(const btCompoundShape& c) {
+  for (int i = 0; i < c.getNumChildShapes(); ++i)
+    if (c.getChildShape(i)->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+  return c.getNumChildShapes() > 0;
+}
+
+void keep_trigger_box(BulletWorld::Entry& e) {
+  e.co->getCollisionShape()->getAabb(e.co->getWorldTransform(), e.aabb_lo, e.aabb_hi);
+}
 
 }  // namespace
 
@@ -173,6 +182,7 @@ void BulletWorld::rebuild_shape(Entry& e) {
       e.compound->addChildShape(btTransform::getIdentity(), e.shapes.back().get());
     }
   }
+  e.all_boxes = only_boxes(*e.compound);
 }
 
 void BulletWorld::build(Entry& e) {
@@ -186,7 +196,8 @@ void BulletWorld::build(Entry& e) {
   }
   if (e.kind == Entry::Part) return;
 
-  const Pose p = world_pose(*e.object);
+  e.world = e.object->world_matrix();
+  const Pose p = world_pose(e.world);
   e.pos = p.pos;
   e.rot = p.rot;
   e.scale = p.scale;
@@ -204,6 +215,7 @@ void BulletWorld::build(Entry& e) {
     e.co->setCollisionFlags(e.co->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
     e.co->setWorldTransform(bt_pose(e.pos, e.rot));
     e.co->setUserPointer(&e);
+    keep_trigger_box(e);
     return;
   }
   if (e.kind == Entry::Static) {
@@ -276,8 +288,12 @@ void BulletWorld::sync_in(Entry& e) {
     if (moved(e.rb->angular_velocity, e.ang, kMovedVelocity)) b->setAngularVelocity(to_bt(e.rb->angular_velocity));
     return;
   }
-  // Level geometry follows its object (a moved or rescaled zone).
-  const Pose p = world_pose(*e.object);
+  // Level geometry follows its object (a moved or rescaled zone). Most of it
+  // never moves: the same matrix as last time gives the same answer.
+  const glm::mat4 m = e.object->world_matrix();
+  if (m == e.world) return;
+  e.world = m;
+  const Pose p = world_pose(m);
   if (moved(p.scale, e.scale, 1e-5f)) {
     build(e);
     return;
@@ -287,6 +303,7 @@ void BulletWorld::sync_in(Entry& e) {
     e.rot = p.rot;
     e.co->setWorldTransform(bt_pose(p.pos, p.rot));
     if (e.in_world) world_->updateSingleAabb(e.co.get());
+    if (e.kind == Entry::Trigger) keep_trigger_box(e);
   }
 }
 

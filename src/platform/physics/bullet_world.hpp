@@ -5,9 +5,10 @@
 //     game moved (a teleport, a new velocity, a kinematic switch),
 //   2 steps Bullet once by exactly that step (so runs repeat byte for byte),
 //   3 writes poses and velocities back to the objects and rigid bodies,
-//   4 tests every trigger volume against the bodies (Bullet's contactTest:
-//     enter and exit land on the step they happen) and collects the pairs of
-//     bodies that started touching, one per pair however many points Bullet has,
+//   4 tests every trigger volume near a body against it (Bullet's box test
+//     for boxes, its contactTest for other shapes: enter and exit land on the
+//     step they happen) and collects the pairs of bodies that started
+//     touching, one per pair however many points Bullet has,
 //   5 hands all of it to the engine's dispatch_* calls, after the step.
 // Rigid bodies and colliders register themselves when enabled.
 #include <cstdint>

@@ -14,6 +14,7 @@
 #include "platform/physics/colliders.hpp"
 
 class btCollisionShape;
+class btTriangleRaycastCallback;
 
 namespace nl {
 
@@ -34,6 +35,11 @@ namespace physics {
 /// The strip as a Bullet triangle mesh in the frame at `pos`, `rot` (the
 /// collider object's world pose); nullptr when the path has under two points.
 std::unique_ptr<btCollisionShape> road_strip_shape(const RoadStripCollider& c, glm::vec3 pos, glm::quat rot);
+/// Casts `ray` (its ends in the shape's frame) at a road strip's shape (made
+/// by road_strip_shape): the ray hears of the same nearest hit as from the
+/// shape's own performRaycast, the triangles found in a grid instead of a
+/// tree. Returns false, doing nothing, when `shape` is not a road strip's.
+bool strip_raycast(const btCollisionShape& shape, btTriangleRaycastCallback& ray);
 }  // namespace physics
 
 }  // namespace nl

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/mat4x4.hpp>
@@ -28,6 +29,11 @@ struct TrafficSpawner::Road {
   std::vector<float> at;  // distance along the road to each point
   std::vector<glm::vec3> mid;  // each segment's middle and half its length, to pass over far ones
   std::vector<float> half;
+  // Runs of kBlock segments: a middle and how far from it their points reach,
+  // to pass over a far run at once.
+  static constexpr std::size_t kBlock = 8;
+  std::vector<glm::vec3> block_mid;
+  std::vector<float> block_reach;
   float length() const { return at.empty() ? 0 : at.back(); }
 
   /// Whether this is still the road of `p`: its points' world positions come
@@ -53,6 +59,19 @@ struct TrafficSpawner::Road {
       }
       at.push_back(s);
     }
+    for (std::size_t first = 1; first < pts.size(); first += kBlock) {
+      const std::size_t end = std::min(first + kBlock, pts.size());
+      glm::vec3 lo = mid[first - 1], hi = lo;
+      for (std::size_t i = first; i < end; ++i) {
+        lo = glm::min(lo, mid[i - 1]);
+        hi = glm::max(hi, mid[i - 1]);
+      }
+      const glm::vec3 c = (lo + hi) * 0.5f;
+      float reach = 0;
+      for (std::size_t i = first; i < end; ++i) reach = std::max(reach, glm::distance(c, mid[i - 1]) + half[i - 1]);
+      block_mid.push_back(c);
+      block_reach.push_back(reach * 1.0001f + 1e-3f);
+    }
   }
   /// Distance along the road of the point nearest to p (the first such, on a
   /// tie). `hint` is the segment (index of its end point) to try first; it is
@@ -73,11 +92,19 @@ struct TrafficSpawner::Road {
       }
     };
     if (hint >= 1 && static_cast<std::size_t>(hint) < n) test(static_cast<std::size_t>(hint));
-    for (std::size_t i = 1; i < n; ++i) {
-      // No point of a segment is nearer than its middle less half its length.
-      const glm::vec3 off = p - mid[i - 1];
-      const float reach = best_d + half[i - 1];
-      if (i != best_i && glm::dot(off, off) <= reach * reach * 1.0001f + 1e-6f) test(i);
+    for (std::size_t b = 0; b < block_mid.size(); ++b) {
+      // No point of a run of segments is nearer than their middle less their reach:
+      // a run that cannot come as near as the best so far cannot tie it either.
+      const glm::vec3 run_off = p - block_mid[b];
+      const float run_reach = best_d + block_reach[b];
+      if (glm::dot(run_off, run_off) > run_reach * run_reach * 1.0001f + 1e-6f) continue;
+      const std::size_t first = 1 + b * kBlock, end = std::min(first + kBlock, n);
+      for (std::size_t i = first; i < end; ++i) {
+        // No point of a segment is nearer than its middle less half its length.
+        const glm::vec3 off = p - mid[i - 1];
+        const float reach = best_d + half[i - 1];
+        if (i != best_i && glm::dot(off, off) <= reach * reach * 1.0001f + 1e-6f) test(i);
+      }
     }
     if (best_i < n) hint = static_cast<int>(best_i);
     return best;

@@ -6,11 +6,17 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
+
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <LinearMath/btAabbUtil2.h>
 
 #include "platform/engine/engine.hpp"
 #include "platform/physics/bullet_world.hpp"
 #include "platform/physics/colliders.hpp"
+#include "platform/physics/ground_ray.hpp"
 #include "platform/physics/rigid_body.hpp"
+#include "platform/physics/road_strip_collider.hpp"
 #include "platform/vehicle/vehicle.hpp"
 
 namespace nl {
@@ -34,14 +40,49 @@ constexpr float kDriftGrip = 1.8f;
 
 /// The wheel rays: they skip the car's own chassis and anything without contact
 /// response, so a ray neither lands on the car itself nor stops short on a zone.
+/// A wheel ray is short: the few objects whose broadphase boxes its box
+/// touches are each tested on their own, as the world's ray test would, but
+/// without walking the ray down the broadphase tree; a lone shape the world
+/// holds in a compound is tested directly (the same numbers: its place in the
+/// compound is the identity), a road strip through its grid and the ground
+/// plane by its few sums.
 class WheelRaycaster final : public btVehicleRaycaster {
+  // Up to this many objects in the world, looking at each box beats the broadphase tree.
+  static constexpr int kFewObjects = 32;
+
  public:
-  explicit WheelRaycaster(btDynamicsWorld* world) : world_(world) {}
+  explicit WheelRaycaster(btDynamicsWorld* world)
+      : world_(world), tree_(dynamic_cast<btDbvtBroadphase*>(world->getBroadphase()) != nullptr) {}
   void set_chassis(const btCollisionObject* c) { chassis_ = c; }
 
   void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
     Nearest cb(from, to, chassis_);
-    world_->rayTest(from, to, cb);
+    btVector3 lo = from, hi = from;
+    lo.setMin(to);
+    hi.setMax(to);
+    Candidates found(cb, candidates_);
+    const btCollisionObjectArray& all = world_->getCollisionObjectArray();
+    if (tree_ && all.size() <= kFewObjects) {
+      // The boxes the tree holds (widened for motion), as its own query compares.
+      for (int i = 0; i < all.size(); ++i) {
+        auto* proxy = static_cast<btDbvtProxy*>(all[i]->getBroadphaseHandle());
+        if (proxy && proxy->leaf && TestAabbAgainstAabb2(lo, hi, proxy->leaf->volume.Mins(), proxy->leaf->volume.Maxs()))
+          found.process(proxy);
+      }
+    } else {
+      world_->getBroadphase()->aabbTest(lo, hi, found);
+    }
+    btTransform ray_from, ray_to;
+    ray_from.setIdentity();
+    ray_from.setOrigin(from);
+    ray_to.setIdentity();
+    ray_to.setOrigin(to);
+    for (btCollisionObject* co : candidates_) {
+      if (cb.m_closestHitFraction == btScalar(0)) break;
+      const btCollisionShape* shape = lone_shape(co->getCollisionShape());
+      if (!on_level_geometry(*co, *shape, from, to, cb))
+        btCollisionWorld::rayTestSingle(ray_from, ray_to, co, shape, co->getWorldTransform(), cb);
+    }
     if (!cb.hasHit()) return nullptr;
     const btRigidBody* body = btRigidBody::upcast(cb.m_collisionObject);
     if (!body) return nullptr;
@@ -62,8 +103,61 @@ class WheelRaycaster final : public btVehicleRaycaster {
       return co != skip && co->hasContactResponse() && ClosestRayResultCallback::needsCollision(proxy);
     }
   };
+  struct Candidates final : btBroadphaseAabbCallback {
+    const Nearest& cb;
+    std::vector<btCollisionObject*>& out;
+    Candidates(const Nearest& c, std::vector<btCollisionObject*>& o) : cb(c), out(o) { out.clear(); }
+    bool process(const btBroadphaseProxy* proxy) override {
+      auto* p = const_cast<btBroadphaseProxy*>(proxy);
+      if (cb.needsCollision(p)) out.push_back(static_cast<btCollisionObject*>(p->m_clientObject));
+      return true;
+    }
+  };
+  /// Reports a hit on level geometry as the world's test of a mesh or plane
+  /// does: found in the shape's frame, the normal turned back into the world's.
+  struct StripHit final : btTriangleRaycastCallback {
+    btCollisionWorld::RayResultCallback& cb;
+    const btCollisionObject* co;
+    btTransform world;
+    StripHit(const btVector3& from, const btVector3& to, btCollisionWorld::RayResultCallback& c,
+             const btCollisionObject* o, const btTransform& w)
+        : btTriangleRaycastCallback(from, to, c.m_flags), cb(c), co(o), world(w) {}
+    btScalar reportHit(const btVector3& normal, btScalar fraction, int part, int triangle) override {
+      btCollisionWorld::LocalShapeInfo info;
+      info.m_shapePart = part;
+      info.m_triangleIndex = triangle;
+      btCollisionWorld::LocalRayResult hit(co, &info, world.getBasis() * normal, fraction);
+      return cb.addSingleResult(hit, true);
+    }
+  };
+  /// A road strip or the level's ground plane, tested in its own frame the
+  /// way the world's ray test does; false for anything else.
+  static bool on_level_geometry(const btCollisionObject& co, const btCollisionShape& shape, const btVector3& from,
+                                const btVector3& to, btCollisionWorld::RayResultCallback& cb) {
+    const int type = shape.getShapeType();
+    if (type != TRIANGLE_MESH_SHAPE_PROXYTYPE && type != STATIC_PLANE_PROXYTYPE) return false;
+    const btTransform& world = co.getWorldTransform();
+    const btTransform to_local = world.inverse();
+    const btVector3 from_l = to_local * from, to_l = to_local * to;
+    StripHit hits(from_l, to_l, cb, &co, world);
+    hits.m_hitFraction = cb.m_closestHitFraction;
+    return type == TRIANGLE_MESH_SHAPE_PROXYTYPE ? physics::strip_raycast(shape, hits)
+                                                 : physics::ground_raycast(shape, hits);
+  }
+  static const btCollisionShape* lone_shape(const btCollisionShape* s) {
+    if (!s->isCompound()) return s;
+    const auto* c = static_cast<const btCompoundShape*>(s);
+    if (c->getNumChildShapes() != 1) return s;
+    const btTransform& t = c->getChildTransform(0);
+    const btMatrix3x3& b = t.getBasis();
+    const bool identity = t.getOrigin() == btVector3(0, 0, 0) && b.getRow(0) == btVector3(1, 0, 0) &&
+                          b.getRow(1) == btVector3(0, 1, 0) && b.getRow(2) == btVector3(0, 0, 1);
+    return identity ? c->getChildShape(0) : s;
+  }
   btDynamicsWorld* world_;
+  bool tree_;  // the broadphase is Bullet's box tree, whose boxes are read directly
   const btCollisionObject* chassis_ = nullptr;
+  std::vector<btCollisionObject*> candidates_;
 };
 
 struct RaycasterHolder {

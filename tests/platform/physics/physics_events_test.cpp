@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
 #include "physics_world_fixture.hpp"
@@ -42,6 +43,57 @@ TEST(PhysicsEvents, TriggerReportsEnterAndExitOnTheStepTheyHappen) {
   s.engine.run_frames(10);
   // Overlap starts at x = 4 (edges 3.5..4.5 against 4..6) and ends at x = 7.
   EXPECT_EQ(zone_log.seen, (std::vector<std::string>{"enter Car/Player @4", "exit Car/Player @7"}));
+}
+
+TEST(PhysicsEvents, TriggerCountsOnlyABodyReallyInsideItsBox) {
+  // A zone turned 45 degrees: its corners' bounds reach much farther than the box itself.
+  struct Case {
+    const char* name;
+    bool box_collider;  // a body without a collider is a ball
+    float x;            // the body's centre, along the zone's bounds' diagonal
+    bool inside;
+  };
+  const Case cases[] = {
+      {"box in the bounds' corner only", true, 1.3f, false},
+      {"box over the zone's edge", true, 0.8f, true},
+      {"ball in the bounds' corner only", false, 1.5f, false},
+      {"ball over the zone's edge", false, 0.9f, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PhysicsScene s;
+    SceneObject& zone = s.engine.create_object("FailZone");
+    zone.transform.local_scale = {2, 2, 2};
+    zone.transform.local_rotation = glm::angleAxis(glm::radians(45.0f), glm::vec3(0, 1, 0));
+    zone.add_component<BoxCollider>().is_trigger = true;
+    auto& log = zone.add_component<EventLog>();
+    log.world = s.world.get();
+    SceneObject& car = s.engine.create_object("Car");
+    car.tag = "Player";
+    car.transform.local_position = {c.x, 0, c.x};
+    car.add_component<RigidBody>().set_kinematic(true);
+    if (c.box_collider) car.add_component<BoxCollider>().size = {0.5f, 0.5f, 0.5f};
+    s.engine.run_frames(3);
+    EXPECT_EQ(log.seen.size(), c.inside ? 1u : 0u);
+  }
+}
+
+TEST(PhysicsEvents, AZoneTheGameMovesCatchesBodiesWhereItIsNow) {
+  PhysicsScene s;
+  SceneObject& zone = s.engine.create_object("CameraZone");
+  zone.add_component<BoxCollider>().is_trigger = true;
+  auto& log = zone.add_component<EventLog>();
+  log.world = s.world.get();
+  SceneObject& car = s.box_body("Car", {10, 0, 0});
+  car.get_component<RigidBody>()->set_kinematic(true);
+  s.engine.run_frames(3);
+  EXPECT_TRUE(log.seen.empty());
+  zone.transform.local_position = {10, 0, 0};  // onto the car
+  s.engine.run_frames(2);
+  zone.transform.local_scale = {0.2f, 0.2f, 0.2f};  // shrunk off it: the car's box is 9.5..10.5
+  zone.transform.local_position = {11, 0, 0};
+  s.engine.run_frames(2);
+  EXPECT_EQ(log.seen, (std::vector<std::string>{"enter Car/Untagged @4", "exit Car/Untagged @6"}));
 }
 
 TEST(PhysicsEvents, LevelGeometryAndOtherTriggersDoNotFireATrigger) {

@@ -1,9 +1,13 @@
 // The road strip: its edges keep the road's width through bends, and a car
-// drives a bend on it with nothing else under it.
+// drives a bend on it with nothing else under it, and the wheel rays' lookup
+// of its triangles finds what Bullet's own tree of them finds.
 #include <cmath>
 #include <memory>
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <btBulletDynamicsCommon.h>
 #include <glm/geometric.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <gtest/gtest.h>
 
 #include "platform/physics/bullet_world.hpp"
@@ -95,6 +99,59 @@ TEST(RoadStrip, ACarDrivesABendOnTheStripAloneAndFallsBesideIt) {
   EXPECT_LT(farthest_off, 4.0f) << "left the road in the bend";
   EXPECT_GT(car.world_position().x, 60.0f) << "did not get round the bend";
   EXPECT_LT(beside.world_position().y, -5.0f) << "something but the strip held the car";
+}
+
+/// The nearest hit a ray finds among the triangles it is handed.
+struct NearestTriangle final : btTriangleRaycastCallback {
+  btVector3 normal{0, 0, 0};
+  bool hit = false;
+  NearestTriangle(const btVector3& from, const btVector3& to) : btTriangleRaycastCallback(from, to) {}
+  btScalar reportHit(const btVector3& n, btScalar fraction, int, int) override {
+    hit = true;
+    normal = n;
+    return fraction;
+  }
+};
+
+TEST(RoadStrip, WheelRayLookupFindsWhatTheMeshTreeFinds) {
+  // A bend that climbs, so no two triangles share a plane; placed off the origin and turned.
+  auto pts = bend_road(25);
+  for (std::size_t i = 0; i < pts.size(); ++i) pts[i].y = 0.05f * static_cast<float>(i * i % 7);
+  RoadStripCollider c;
+  c.points = pts;
+  c.width = 8;
+  const auto shape = physics::road_strip_shape(c, {3, 0.5f, -2}, glm::angleAxis(0.3f, glm::vec3(0, 1, 0)));
+  ASSERT_TRUE(shape);
+  auto* mesh = dynamic_cast<btBvhTriangleMeshShape*>(shape.get());
+  ASSERT_NE(mesh, nullptr);
+
+  int hits = 0, misses = 0;
+  auto compare = [&](btVector3 from, btVector3 to) {
+    NearestTriangle tree(from, to), grid(from, to);
+    mesh->performRaycast(&tree, from, to);
+    ASSERT_TRUE(physics::strip_raycast(*shape, grid));
+    ASSERT_EQ(grid.hit, tree.hit) << from.x() << " " << from.z();
+    EXPECT_EQ(grid.m_hitFraction, tree.m_hitFraction) << from.x() << " " << from.z();
+    EXPECT_TRUE(grid.normal == tree.normal) << from.x() << " " << from.z();
+    (tree.hit ? hits : misses)++;
+  };
+  // Short wheel rays, straight down and leaning, across the strip and past its edges,
+  // through its corners (the path's points) too.
+  for (float x = -15; x <= 80; x += 0.53f)
+    for (float z = -20; z <= 80; z += 0.61f) {
+      compare(btVector3(x, 1.2f, z), btVector3(x, -1.5f, z));
+      compare(btVector3(x, 1.2f, z), btVector3(x + 0.3f, -1.5f, z - 0.2f));
+    }
+  for (const glm::vec3& p : strip_edges(pts, 8).left) compare(btVector3(p.x, 2, p.z), btVector3(p.x, -1, p.z));
+  // A long ray across the whole road (not a wheel ray) goes to the tree itself.
+  compare(btVector3(-15, 0.3f, -20), btVector3(80, 0.3f, 80));
+  EXPECT_GT(hits, 1000);
+  EXPECT_GT(misses, 1000);
+
+  // Any other shape is left to Bullet.
+  btBoxShape box(btVector3(1, 1, 1));
+  NearestTriangle cb(btVector3(0, 2, 0), btVector3(0, -2, 0));
+  EXPECT_FALSE(physics::strip_raycast(box, cb));
 }
 
 }  // namespace
