@@ -45,8 +45,8 @@ auto_game="$(grep -o '"game_seconds":[0-9.]*' <<<"$autoplay" | cut -d: -f2)"
 auto_wall="$(grep -o '"wall_seconds":[0-9.]*' <<<"$autoplay" | cut -d: -f2)"
 auto_speed="$(awk -v g="$auto_game" -v w="$auto_wall" 'BEGIN { printf "%.0fx (%.1f game s in %.2f wall s)", (w > 0 ? g / w : 0), g, w }')"
 
-# 2 The in-process level drive: the same level on real physics, five runs,
-#   with the frame cost split at the physics world step.
+# 2 The same level autoplayed in-process, five seeded runs, with the frame
+#   cost split at the physics world step.
 drive="$("$build/bench/level_drive_bench" data)"
 drive_speed="$(grep -o '= [0-9]*x' <<<"$drive" | tr -d '= ')"
 step_us="$(sed -n 's/.*physics world step \([0-9.]*\) us.*/\1/p' <<<"$drive")"
@@ -95,7 +95,7 @@ row() { printf '| %-62s | %-34s |\n' "$1" "$2"; }
 row "figure" "value"
 printf '|%s|%s|\n' "$(printf -- '-%.0s' {1..64})" "$(printf -- '-%.0s' {1..36})"
 row "headless speed, autoplayed career level 1 (whole process)" "$auto_speed"
-row "headless speed, career level 1 on real physics (5 runs)" "${drive_speed:-?} real time"
+row "headless speed, career level 1 autoplayed in-process (5 runs)" "${drive_speed:-?} real time"
 row "frame cost: physics world step" "${step_us:-?} us"
 row "frame cost: everything else" "${rest_us:-?} us"
 row "start-up to the Main_Menu scene, headless (median of 5)" "${startup_ms} ms"
