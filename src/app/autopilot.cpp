@@ -15,6 +15,7 @@
 #include "level-objects/star_fx_controller.hpp"
 #include "level-play/gameplay_script_handler.hpp"
 #include "menus/vehicle_selection.hpp"
+#include "platform/ads/ads.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/ui/ui.hpp"
 #include "platform/vehicle/ai_driver.hpp"
@@ -176,12 +177,30 @@ void Autopilot::reach_menu() {
            "the main menu");
 }
 
+// Race mode opens with the second level. A player who has not finished a
+// level yet watches the level list's video for one, then goes back.
+void Autopilot::unlock_race() {
+  click("Canvas/Mode/CareerCard");
+  // The first press may only start the video's load: pressed again, while
+  // nothing covers the screen, until one video has played.
+  bool watched = false;
+  for (std::uint64_t i = 0; e_.prefs().get_int(GameConstant::unlockLevelsPref, 1) < 2; ++i) {
+    if (i >= kScreenFrames) throw CannotPlay{"race mode is locked and no rewarded video played; finish a career level first"};
+    const std::string ad = ads::fullscreen();
+    watched = watched || ad.rfind("rewarded:", 0) == 0;
+    if (ad.empty() && !watched) press_once(e_.find("Canvas/LevelSelection/RewardedButton"));
+    step();
+  }
+  click("Canvas/LevelSelection/Back");
+}
+
 void Autopilot::open_level() {
   if (shown("Canvas/Home")) click("Canvas/Home/PlayButton");
   if (plan_.mode == AutoplayMode::Race) {
+    if (e_.prefs().get_int(GameConstant::unlockLevelsPref, 1) < 2) unlock_race();
     click("Canvas/Mode/RaceCard");
     wait_for([&] { return shown("Canvas/Difficulty") || shown("Canvas/ModeNotice"); }, "the difficulty screen");
-    if (shown("Canvas/ModeNotice")) throw CannotPlay{"race mode is locked; finish a career level first"};
+    if (shown("Canvas/ModeNotice")) throw CannotPlay{"race mode is locked"};
     static const char* const kDifficulty[] = {"Easy", "Normal", "Expert"};
     click(fmt::format("Canvas/Difficulty/{}", kDifficulty[plan_.difficulty]));
   } else {

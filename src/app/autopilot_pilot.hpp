@@ -103,6 +103,7 @@ class Autopilot {
 
   void reach_menu();
   void open_level();
+  void unlock_race();
   void choose_vehicle();
   bool xp_settled(std::int32_t xp);
   void drive_level();

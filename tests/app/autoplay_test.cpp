@@ -1,6 +1,6 @@
-// The autopilot end to end: the built program plays career level 1 from a
-// fresh data dir through the shipped menus, and its summary line matches
-// what got saved.
+// The autopilot end to end: the built program plays career level 1, or a
+// race, from a fresh data dir through the shipped menus, and its summary line
+// matches what got saved.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -57,6 +57,29 @@ TEST(Autoplay, CareerLevel1FromAFreshDataDirReportsWhatWasSaved) {
     EXPECT_GE(line["stars"].get<int>(), 2);
     EXPECT_EQ(line["levels_unlocked"], 2);
   }
+}
+
+// Race mode is locked on a fresh install: the autopilot opens it as a player
+// can, with the level list's rewarded video, which opens level 2 and no more.
+TEST(Autoplay, RaceFromAFreshDataDirOpensTheModeWithTheLevelListsVideo) {
+  nl::test::TempDir data;
+  const std::string where = " --data-dir '" + data.path().string() + "' --content '" NL_SOURCE_DIR "/data'";
+  Outcome r = run_binary("--headless --autoplay race --seed 7" + where);
+  ASSERT_EQ(r.status, 0) << r.out;
+  auto line = nlohmann::json::parse(r.out);
+  EXPECT_EQ(line["mode"], "race");
+  ASSERT_EQ(line["result"], "complete") << r.out;  // first or second: both end in the race completion
+  EXPECT_EQ(line["levels_unlocked"], 2);
+  if (line["stars"] == 3) {
+    EXPECT_EQ(line["xp"], 2200) << r.out;
+  }
+
+  Outcome saved = run_binary("--prefs" + where);
+  ASSERT_EQ(saved.status, 0);
+  auto prefs = nlohmann::json::parse(saved.out);
+  EXPECT_EQ(prefs.value("XP", 0), line["xp"].get<int>());
+  EXPECT_EQ(prefs.value("Levels Unlocked", 1), 2);
+  EXPECT_EQ(prefs.value("Mode", 0), 1);
 }
 
 }  // namespace
