@@ -1,7 +1,14 @@
 #include "platform/render/gl_program.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
+#include <map>
 #include <stdexcept>
+#include <utility>
+
+#include <glm/common.hpp>
+#include <glm/geometric.hpp>
 
 namespace nl::gl {
 namespace {
@@ -30,6 +37,36 @@ GLuint compile(GLenum stage, const char* src) {
 
 }  // namespace
 
+bool closed_outward(const MeshData& m) {
+  if (m.indices.empty() || m.indices.size() % 3 != 0) return false;
+  // Seams repeat a position under several vertices: edges are matched by position.
+  auto key = [&](unsigned i) {
+    const glm::vec3 p = glm::round(m.vertices[i].position * 1e4f);
+    return std::array<long, 3>{static_cast<long>(p.x), static_cast<long>(p.y), static_cast<long>(p.z)};
+  };
+  std::map<std::pair<std::array<long, 3>, std::array<long, 3>>, int> edges;
+  for (std::size_t t = 0; t < m.indices.size(); t += 3) {
+    const unsigned i[3] = {m.indices[t], m.indices[t + 1], m.indices[t + 2]};
+    for (unsigned k : i)
+      if (k >= m.vertices.size()) return false;
+    const std::array<long, 3> p[3] = {key(i[0]), key(i[1]), key(i[2])};
+    if (p[0] == p[1] || p[1] == p[2] || p[0] == p[2]) continue;  // no area, draws nothing
+    const glm::vec3 a = m.vertices[i[0]].position, b = m.vertices[i[1]].position, c = m.vertices[i[2]].position;
+    const glm::vec3 n = m.vertices[i[0]].normal + m.vertices[i[1]].normal + m.vertices[i[2]].normal;
+    if (glm::dot(glm::cross(b - a, c - a), n) <= 0) return false;
+    for (int e = 0; e < 3; ++e) {
+      const auto& from = p[e];
+      const auto& to = p[(e + 1) % 3];
+      // Each edge once each way: +1 forward, -1 back; a closed, consistently wound surface sums to zero.
+      if (from < to) ++edges[{from, to}];
+      else --edges[{to, from}];
+    }
+  }
+  for (const auto& [edge, balance] : edges)
+    if (balance != 0) return false;
+  return !edges.empty();
+}
+
 Program::Program(const char* vertex_src, const char* fragment_src) {
   GLuint vs = compile(GL_VERTEX_SHADER, vertex_src);
   GLuint fs = 0;
@@ -57,6 +94,16 @@ Program::Program(const char* vertex_src, const char* fragment_src) {
 Program::~Program() { glDeleteProgram(id_); }
 
 MeshBuffer::MeshBuffer(const MeshData& m) : count_(static_cast<GLsizei>(m.indices.size())) {
+  if (!m.vertices.empty()) {
+    glm::vec3 lo = m.vertices.front().position, hi = lo;
+    for (const auto& v : m.vertices) {
+      lo = glm::min(lo, v.position);
+      hi = glm::max(hi, v.position);
+    }
+    centre_ = (lo + hi) * 0.5f;
+    for (const auto& v : m.vertices) radius_ = std::max(radius_, glm::distance(v.position, centre_));
+  }
+  closed_ = closed_outward(m);
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
   glGenBuffers(1, &ebo_);

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include <glm/vec3.hpp>
+
 #include "platform/render/primitive_mesh.hpp"
 
 namespace nl::gl {
@@ -23,6 +25,11 @@ class Program {
   GLuint id_ = 0;
 };
 
+/// True when `m` is a closed surface wound counter-clockwise seen from
+/// outside (its normals' side): from any eye its far-side triangles lie behind
+/// its near side, so culling them changes no pixel.
+bool closed_outward(const MeshData& m);
+
 /// A mesh on the GPU: position (0), normal (1) and uv (2) attributes.
 class MeshBuffer {
  public:
@@ -31,10 +38,17 @@ class MeshBuffer {
   MeshBuffer(const MeshBuffer&) = delete;
   MeshBuffer& operator=(const MeshBuffer&) = delete;
   void draw() const;
+  /// A sphere around every vertex, in the mesh's own space.
+  glm::vec3 centre() const { return centre_; }
+  float radius() const { return radius_; }
+  bool closed() const { return closed_; }
 
  private:
   GLuint vao_ = 0, vbo_ = 0, ebo_ = 0;
   GLsizei count_ = 0;
+  glm::vec3 centre_{0};
+  float radius_ = 0;
+  bool closed_ = false;
 };
 
 }  // namespace nl::gl

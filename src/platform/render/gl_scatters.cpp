@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #include <glm/mat3x3.hpp>
+#include <glm/matrix.hpp>
 
 #include "platform/engine/log.hpp"
 #include "platform/engine/object.hpp"
@@ -14,40 +17,30 @@ namespace nl::gl {
 namespace {
 
 // The scene pass's vertex stage with the model and normal matrices taken per
-// instance. A copy wholly behind the eye or wholly past the fog's end is left
-// out, as the pass leaves out such meshes: its vertices all land outside the
-// clip volume, so none of its triangles is drawn.
+// instance. Only the copies the camera can see are in the instance buffer.
 const char* kScatterVertex = R"(#version 330 core
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec2 a_uv;
 layout(location = 3) in mat4 i_model;
 layout(location = 7) in mat3 i_normal_matrix;
-layout(location = 10) in vec4 i_bounds;
 uniform mat4 u_view_proj;
-uniform vec3 u_camera;
-uniform vec3 u_ahead;
-uniform int u_fog;
-uniform vec2 u_fog_range;
 out vec3 v_world;
 out vec3 v_normal;
 out vec2 v_uv;
 void main() {
-  vec3 to = i_bounds.xyz - u_camera;
-  bool hidden = dot(to, u_ahead) < -i_bounds.w || (u_fog == 1 && length(to) - i_bounds.w > u_fog_range.y);
   vec4 w = i_model * vec4(a_pos, 1.0);
   v_world = w.xyz;
   v_normal = i_normal_matrix * a_normal;
   v_uv = a_uv;
-  gl_Position = hidden ? vec4(0.0, 0.0, 2.0, 1.0) : u_view_proj * w;
+  gl_Position = u_view_proj * w;
 }
 )";
 
-// Per instance: the model matrix, the normal matrix, then the bounding sphere.
+// Per instance: the model matrix and the normal matrix.
 struct Instance {
   glm::mat4 model;
   glm::mat3 normal_matrix;
-  glm::vec4 bounds;
 };
 
 /// A mesh renderer of the prefab with its pose relative to the prefab's root.
@@ -69,8 +62,9 @@ struct Scatters::Geometry {
   GLuint vbo = 0, ebo = 0;
   GLsizei count = 0;
   float radius = 0;  // how far the shape reaches from its origin, before scaling
+  bool closed = false;
 
-  explicit Geometry(const MeshData& m) : count(static_cast<GLsizei>(m.indices.size())) {
+  explicit Geometry(const MeshData& m) : count(static_cast<GLsizei>(m.indices.size())), closed(closed_outward(m)) {
     for (const auto& v : m.vertices) radius = std::max(radius, glm::length(v.position));
     glGenBuffers(1, &vbo);
     glGenBuffers(1, &ebo);
@@ -94,10 +88,19 @@ struct Scatters::Geometry {
 struct Scatters::Part {
   Ref<const MeshRenderer> renderer;
   GLuint vao = 0, instances = 0;
-  GLsizei index_count = 0, instance_count = 0;
+  GLsizei index_count = 0;
+  bool closed = false;
+  int handedness = 0;  // +1: every copy keeps the shape's winding, -1: every copy mirrors it, 0: mixed
+  std::vector<Instance> all;
+  std::vector<glm::vec4> bounds;  // each copy's world sphere
+  std::vector<std::pair<float, std::size_t>> order;  // this frame's seen copies, by distance
+  std::vector<Instance> seen;
 
-  Part(const MeshRenderer& mr, const Geometry& g, const std::vector<Instance>& data)
-      : renderer(mr), index_count(g.count), instance_count(static_cast<GLsizei>(data.size())) {
+  Part(const MeshRenderer& mr, const Geometry& g, std::vector<Instance> data, std::vector<glm::vec4> spheres)
+      : renderer(mr), index_count(g.count), closed(g.closed), all(std::move(data)), bounds(std::move(spheres)) {
+    int kept = 0, mirrored = 0;
+    for (const Instance& i : all) (glm::determinant(glm::mat3(i.model)) < 0 ? mirrored : kept) = 1;
+    handedness = kept && !mirrored ? 1 : mirrored && !kept ? -1 : 0;
     glGenVertexArrays(1, &vao);
     glGenBuffers(1, &instances);
     glBindVertexArray(vao);
@@ -111,8 +114,7 @@ struct Scatters::Part {
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
     glBindBuffer(GL_ARRAY_BUFFER, instances);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(Instance)), data.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(all.size() * sizeof(Instance)), nullptr, GL_STREAM_DRAW);
     const auto istride = static_cast<GLsizei>(sizeof(Instance));
     auto per_instance = [&](GLuint loc, GLint size, std::size_t offset) {
       glEnableVertexAttribArray(loc);
@@ -123,7 +125,6 @@ struct Scatters::Part {
       per_instance(3 + col, 4, offsetof(Instance, model) + col * sizeof(glm::vec4));
     for (GLuint col = 0; col < 3; ++col)
       per_instance(7 + col, 3, offsetof(Instance, normal_matrix) + col * sizeof(glm::vec3));
-    per_instance(10, 4, offsetof(Instance, bounds));
     glBindVertexArray(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
   }
@@ -155,37 +156,83 @@ void Scatters::build(Cached& c, const SceneryScatter& scatter) {
   c.placements = scatter.placements;
   c.frame = scatter.object().world_matrix();
   c.parts.clear();
+  c.bounds = glm::vec4(0);
   if (!c.prefab || c.placements.empty()) return;
   std::vector<PrefabPart> parts;
   collect_parts(*c.prefab.get(), glm::mat4(1), parts);
   std::vector<glm::mat4> placed;
   placed.reserve(c.placements.size());
   for (const ScatterPlacement& p : c.placements) placed.push_back(c.frame * p.local_matrix());
-  std::vector<Instance> data(placed.size());
+  std::vector<glm::vec4> spheres;
   for (const PrefabPart& part : parts) {
     const Geometry* g = geometry(part.renderer->mesh);
     if (!g) continue;
+    std::vector<Instance> data(placed.size());
+    std::vector<glm::vec4> part_spheres(placed.size());
     for (std::size_t i = 0; i < placed.size(); ++i) {
       const glm::mat4 model = placed[i] * part.pose;
       const float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
                                     glm::length(glm::vec3(model[2]))});
-      data[i] = {model, glm::transpose(glm::inverse(glm::mat3(model))), glm::vec4(glm::vec3(model[3]), g->radius * scale)};
+      data[i] = {model, glm::transpose(glm::inverse(glm::mat3(model)))};
+      part_spheres[i] = glm::vec4(glm::vec3(model[3]), g->radius * scale);
     }
-    c.parts.push_back(std::make_unique<Part>(*part.renderer, *g, data));
+    spheres.insert(spheres.end(), part_spheres.begin(), part_spheres.end());
+    c.parts.push_back(std::make_unique<Part>(*part.renderer, *g, std::move(data), std::move(part_spheres)));
   }
+  if (spheres.empty()) return;
+  glm::vec3 lo = glm::vec3(spheres.front()), hi = lo;
+  for (const glm::vec4& b : spheres) {
+    lo = glm::min(lo, glm::vec3(b));
+    hi = glm::max(hi, glm::vec3(b));
+  }
+  const glm::vec3 centre = (lo + hi) * 0.5f;
+  float radius = 0;
+  for (const glm::vec4& b : spheres) radius = std::max(radius, glm::distance(glm::vec3(b), centre) + b.w);
+  c.bounds = glm::vec4(centre, radius);
 }
 
-void Scatters::draw(const SceneryScatter& scatter, const std::function<void(const Material*)>& paint) {
+Scatters::Cached& Scatters::current(const SceneryScatter& scatter) {
   Cached& c = cache_[&scatter];
   if (c.owner.get() != &scatter || c.prefab.get() != scatter.prefab.get() || c.placements != scatter.placements ||
       c.frame != scatter.object().world_matrix())
     build(c, scatter);
-  for (const auto& part : c.parts) {
+  return c;
+}
+
+glm::vec4 Scatters::bounds(const SceneryScatter& scatter) { return current(scatter).bounds; }
+
+void Scatters::draw(const SceneryScatter& scatter, const Sight& sight, bool solid,
+                    const std::function<bool(const Material*)>& include,
+                    const std::function<void(const Material*)>& paint) {
+  for (const auto& part : current(scatter).parts) {
     const MeshRenderer* mr = part->renderer.get();
-    if (!mr || !mr->enabled()) continue;
+    if (!mr || !mr->enabled() || !include(mr->material().get())) continue;
+    // Nearest first, so that the depth test spares shading what they hide.
+    part->order.clear();
+    for (std::size_t i = 0; i < part->bounds.size(); ++i) {
+      const glm::vec4& b = part->bounds[i];
+      if (sight.sees(glm::vec3(b), b.w)) part->order.emplace_back(glm::distance(glm::vec3(b), sight.eye()), i);
+    }
+    if (part->order.empty()) continue;
+    std::sort(part->order.begin(), part->order.end());
+    part->seen.clear();
+    for (const auto& [d, i] : part->order) part->seen.push_back(part->all[i]);
     paint(mr->material().get());
+    // New storage each time: the copies of a frame still being drawn stay as they were.
+    glBindBuffer(GL_ARRAY_BUFFER, part->instances);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(part->seen.size() * sizeof(Instance)), part->seen.data(),
+                 GL_STREAM_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    // A solid closed shape's far side is hidden by its near side: not drawn at all.
+    const bool cull = solid && part->closed && part->handedness != 0;
+    if (cull) {
+      glEnable(GL_CULL_FACE);
+      glFrontFace((part->handedness < 0) != sight.mirrors() ? GL_CW : GL_CCW);
+    }
     glBindVertexArray(part->vao);
-    glDrawElementsInstanced(GL_TRIANGLES, part->index_count, GL_UNSIGNED_INT, nullptr, part->instance_count);
+    glDrawElementsInstanced(GL_TRIANGLES, part->index_count, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(part->seen.size()));
+    if (cull) glDisable(GL_CULL_FACE);
   }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The GPU side of scenery scatters: each mesh part of the repeated prefab is
-// drawn once for all the placements, with the placements' matrices in a
-// buffer built when the scatter is first drawn (placements do not move; a
-// change of the list or of the scatter's pose builds it again).
+// drawn once for all the placements the camera sees, with their matrices
+// worked out when the scatter is first drawn (placements do not move; a
+// change of the list or of the scatter's pose works them out again).
 #include <functional>
 #include <map>
 #include <memory>
@@ -10,9 +10,11 @@
 #include <vector>
 
 #include <glm/mat4x4.hpp>
+#include <glm/vec4.hpp>
 
 #include "platform/engine/handle.hpp"
 #include "platform/render/gl_program.hpp"
+#include "platform/render/gl_sight.hpp"
 #include "platform/render/scenery_scatter.hpp"
 #include "platform/render/scene_settings.hpp"
 
@@ -26,12 +28,17 @@ class Scatters {
   Scatters(const Scatters&) = delete;
   Scatters& operator=(const Scatters&) = delete;
 
-  /// The instanced program; the pass sets its light, fog and view uniforms, and
-  /// `u_ahead` (the camera's forward axis) for the culling.
+  /// The instanced program; the pass sets its light, fog and view uniforms.
   const Program& program() const { return program_; }
-  /// Draws every part of `scatter` with program() in use; `paint` sets the part's
-  /// material uniforms just before its draw.
-  void draw(const SceneryScatter& scatter, const std::function<void(const Material*)>& paint);
+  /// Draws the copies `sight` sees of the parts of `scatter` whose material
+  /// `include` accepts, with program() in use; `paint` sets the part's
+  /// material uniforms just before its draw. `solid`: nothing shows through
+  /// these parts, so the far side of a closed shape may be left out.
+  void draw(const SceneryScatter& scatter, const Sight& sight, bool solid,
+            const std::function<bool(const Material*)>& include,
+            const std::function<void(const Material*)>& paint);
+  /// A world sphere (centre, radius) around every copy `scatter` draws; zero radius when it draws none.
+  glm::vec4 bounds(const SceneryScatter& scatter);
   /// Forgets the buffers of scatters that no longer exist.
   void drop_stale();
 
@@ -44,9 +51,11 @@ class Scatters {
     std::vector<ScatterPlacement> placements;
     glm::mat4 frame{1};
     std::vector<std::unique_ptr<Part>> parts;
+    glm::vec4 bounds{0};
   };
 
   const Geometry* geometry(const std::string& mesh);
+  Cached& current(const SceneryScatter& scatter);
   void build(Cached& c, const SceneryScatter& scatter);
 
   Program program_;

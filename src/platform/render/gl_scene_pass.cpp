@@ -4,14 +4,17 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
 #include <glm/mat3x3.hpp>
+#include <glm/matrix.hpp>
 
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
+#include "platform/render/gl_sight.hpp"
 #include "platform/render/primitive_mesh.hpp"
 #include "platform/render/scene_settings.hpp"
 
@@ -70,31 +73,33 @@ void main() {
 }
 )";
 
-// One triangle over the whole screen; each pixel's view ray picks the sky's
-// colour between the horizon and the zenith.
+// One triangle over the whole screen at the far plane, drawn after the
+// opaque shapes so that only the pixels nothing covers pay for it. Each
+// pixel's view ray picks the sky's colour between the horizon and the zenith;
+// the ray from the eye is linear across the screen, so the corners' rays
+// interpolate exactly and only its length is left to each pixel.
 const char* kSkyVertex = R"(#version 330 core
-out vec2 v_ndc;
+uniform mat4 u_inv_view_proj;
+out vec3 v_ray;
 void main() {
   vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-  v_ndc = p;
+  vec4 a = u_inv_view_proj * vec4(p, -1.0, 1.0);
+  vec4 b = u_inv_view_proj * vec4(p, 1.0, 1.0);
+  v_ray = b.xyz / b.w - a.xyz / a.w;
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(#version 330 core
-in vec2 v_ndc;
-uniform mat4 u_inv_view_proj;
+in vec3 v_ray;
 uniform vec3 u_zenith;
 uniform vec3 u_horizon;
 out vec4 o_color;
 void main() {
-  vec4 a = u_inv_view_proj * vec4(v_ndc, -1.0, 1.0);
-  vec4 b = u_inv_view_proj * vec4(v_ndc, 1.0, 1.0);
-  vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
-  float up = clamp(dir.y, 0.0, 1.0);
-  vec3 sky = mix(u_horizon, u_zenith, pow(up, 0.6));
+  float y = v_ray.y * inversesqrt(dot(v_ray, v_ray));
+  vec3 sky = mix(u_horizon, u_zenith, pow(clamp(y, 0.0, 1.0), 0.6));
   // Below the horizon the ground colour is the horizon's, a little darker.
-  if (dir.y < 0.0) sky = u_horizon * mix(1.0, 0.8, clamp(-dir.y * 4.0, 0.0, 1.0));
+  if (y < 0.0) sky = u_horizon * mix(1.0, 0.8, clamp(-y * 4.0, 0.0, 1.0));
   o_color = vec4(sky, 1.0);
 }
 )";
@@ -106,29 +111,8 @@ constexpr Color kUnpainted{0.8f, 0.8f, 0.8f, 1};
 
 glm::vec3 rgb(Color c) { return {c.r, c.g, c.b}; }
 
-// How far a shape reaches from its origin, before scaling; shapes never change.
-float mesh_radius(const std::string& name) {
-  static std::map<std::string, float> radii;
-  auto it = radii.find(name);
-  if (it == radii.end()) {
-    float r = 0;
-    if (auto data = primitive_mesh(name))
-      for (const auto& v : data->vertices) r = std::max(r, glm::length(v.position));
-    it = radii.emplace(name, r).first;
-  }
-  return it->second;
-}
-
-// A shape wholly behind the eye, or wholly past the fog's end (drawn in the
-// fog's colour, as the ground around it is), is left out: all but invisible,
-// and it spares most of the long roadside.
-bool out_of_sight(const glm::mat4& model, float radius, glm::vec3 eye, glm::vec3 ahead) {
-  const float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
-                                glm::length(glm::vec3(model[2]))});
-  const float reach = radius * scale;
-  const glm::vec3 to = glm::vec3(model[3]) - eye;
-  if (glm::dot(to, ahead) < -reach) return true;
-  return RenderSettings::fog && glm::length(to) - reach > RenderSettings::fog_end;
+float max_scale(const glm::mat4& model) {
+  return std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])), glm::length(glm::vec3(model[2]))});
 }
 
 template <class T>
@@ -187,19 +171,10 @@ void ScenePass::draw(Engine& engine, glm::vec2 size, TextureCache& textures) {
   const float near_clip = std::max(camera->near_clip_plane, 0.01f);
   const float far_clip = std::max(camera->far_clip_plane, near_clip + 0.01f);
   const glm::mat4 proj = glm::perspective(glm::radians(camera->field_of_view), aspect, near_clip, far_clip);
-  const glm::mat4 view_proj = proj * view_matrix(camera->object());
+  const glm::mat4 view = view_matrix(camera->object());
+  const glm::mat4 view_proj = proj * view;
   const glm::vec3 eye = camera->object().world_position();
   const glm::vec3 ahead = camera->object().forward();
-
-  if (sky) {
-    glDisable(GL_DEPTH_TEST);
-    sky_.use();
-    glUniformMatrix4fv(sky_.uniform("u_inv_view_proj"), 1, GL_FALSE, glm::value_ptr(glm::inverse(view_proj)));
-    glUniform3fv(sky_.uniform("u_zenith"), 1, glm::value_ptr(rgb(sky->color)));
-    glUniform3fv(sky_.uniform("u_horizon"), 1, glm::value_ptr(rgb(sky->color2)));
-    glBindVertexArray(sky_vao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-  }
 
   // The sun shines along its object's forward axis; with none set, from high
   // in front so that a scene is never black.
@@ -211,11 +186,6 @@ void ScenePass::draw(Engine& engine, glm::vec2 size, TextureCache& textures) {
   }
   const glm::vec3 ambient = sky ? (rgb(sky->color) + rgb(sky->color2)) * 0.2f : glm::vec3(0.35f);
 
-  glEnable(GL_DEPTH_TEST);
-  glDepthFunc(GL_LESS);
-  glDisable(GL_CULL_FACE);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   // Scatters shade as every other mesh does: both programs get the same light and fog.
   for (const Program* p : {&scatters_.program(), static_cast<const Program*>(&lit_)}) {
     p->use();
@@ -228,10 +198,16 @@ void ScenePass::draw(Engine& engine, glm::vec2 size, TextureCache& textures) {
     glUniform3fv(p->uniform("u_fog_color"), 1, glm::value_ptr(rgb(RenderSettings::fog_color)));
     glUniform2f(p->uniform("u_fog_range"), RenderSettings::fog_start, RenderSettings::fog_end);
     glUniform1i(p->uniform("u_tex"), 0);
-    if (p == &scatters_.program()) glUniform3fv(p->uniform("u_ahead"), 1, glm::value_ptr(ahead));
   }
   glActiveTexture(GL_TEXTURE0);
 
+  // What hides everything behind it can go first, nearest first, with no
+  // blending; what lets the scene through is blended last, in the walk's order.
+  auto opaque = [&](const Material* mat, Color unpainted) {
+    if (!mat) return unpainted.a >= 1;
+    if (mat->color.a < 1) return false;
+    return mat->texture.empty() || textures.get(mat->texture).opaque || !textures.get(mat->texture).id;
+  };
   auto paint = [&](const Program& p, const Material* mat, Color unpainted) {
     const Color c = mat ? mat->color : unpainted;
     glUniform4f(p.uniform("u_color"), c.r, c.g, c.b, c.a);
@@ -244,37 +220,107 @@ void ScenePass::draw(Engine& engine, glm::vec2 size, TextureCache& textures) {
       glUniform2f(p.uniform("u_uv_scale"), mat->main_texture_scale.x, mat->main_texture_scale.y);
     }
   };
-  auto draw_mesh = [&](const MeshBuffer& m, const glm::mat4& model, const Material* mat, Color unpainted) {
-    const glm::mat3 normal_matrix = glm::transpose(glm::inverse(glm::mat3(model)));
-    glUniformMatrix4fv(lit_.uniform("u_model"), 1, GL_FALSE, glm::value_ptr(model));
-    glUniformMatrix3fv(lit_.uniform("u_normal_matrix"), 1, GL_FALSE, glm::value_ptr(normal_matrix));
-    paint(lit_, mat, unpainted);
-    m.draw();
+
+  // A mesh, or with no mesh a scatter; `reach` is how far from the eye the
+  // shape may end, so big shapes (the ground) come after what stands on them.
+  struct Draw {
+    const MeshBuffer* mesh = nullptr;
+    const SceneryScatter* scatter = nullptr;
+    glm::mat4 model{1};
+    const Material* material = nullptr;
+    Color unpainted;
+    float reach = 0;
+  };
+  std::vector<Draw> solid, see_through;
+  const Sight sight(view_proj, eye, ahead, RenderSettings::fog, RenderSettings::fog_end,
+                    glm::determinant(glm::mat3(view)) < 0);
+  auto add = [&](const MeshBuffer& m, const glm::mat4& model, const Material* mat, Color unpainted) {
+    const glm::vec3 centre = glm::vec3(model * glm::vec4(m.centre(), 1));
+    const float radius = m.radius() * max_scale(model);
+    if (!sight.sees(centre, radius)) return;
+    const float reach = glm::distance(centre, eye) + radius;
+    (opaque(mat, unpainted) ? solid : see_through).push_back({&m, nullptr, model, mat, unpainted, reach});
   };
 
   roads_.drop_stale();
   scatters_.drop_stale();
   for (const auto& root : engine.roots()) {
     for_each_active(*root, [&](SceneObject& o) {
-      // In the walk's order, so that what is drawn after it blends over it as before.
       if (const SceneryScatter* scatter = first_enabled<SceneryScatter>(o)) {
-        scatters_.program().use();
-        scatters_.draw(*scatter, [&](const Material* mat) { paint(scatters_.program(), mat, kUnpainted); });
-        lit_.use();
+        const glm::vec4 b = scatters_.bounds(*scatter);
+        const float reach = glm::distance(glm::vec3(b), eye) + b.w;
+        solid.push_back({nullptr, scatter, glm::mat4(1), nullptr, kUnpainted, reach});
+        see_through.push_back({nullptr, scatter, glm::mat4(1), nullptr, kUnpainted, reach});
       }
       if (const RoadMesh* road = first_enabled<RoadMesh>(o)) {
         const glm::mat4 model = o.world_matrix();
-        for (const RoadMeshes::Part& part : roads_.parts(*road)) draw_mesh(*part.mesh, model, part.material, part.color);
+        for (const RoadMeshes::Part& part : roads_.parts(*road)) add(*part.mesh, model, part.material, part.color);
       }
       const MeshRenderer* mr = first_enabled<MeshRenderer>(o);
       if (!mr) return;
       const MeshBuffer* m = mesh(mr->mesh);
       if (!m) return;
       const glm::mat4 model = o.world_matrix();
-      if (out_of_sight(model, mesh_radius(mr->mesh), eye, ahead)) return;
-      draw_mesh(*m, model, mr->material().get(), kUnpainted);
+      add(*m, model, mr->material().get(), kUnpainted);
     });
   }
+  // Stable: shapes that end equally far keep the walk's order, as coplanar ones need.
+  std::stable_sort(solid.begin(), solid.end(), [](const Draw& a, const Draw& b) { return a.reach < b.reach; });
+
+  auto draw_all = [&](const std::vector<Draw>& draws, bool solid_parts) {
+    const Program* in_use = nullptr;
+    auto use = [&](const Program& p) {
+      if (in_use != &p) p.use();
+      in_use = &p;
+    };
+    for (const Draw& d : draws) {
+      if (d.scatter) {
+        use(scatters_.program());
+        scatters_.draw(
+            *d.scatter, sight, solid_parts, [&](const Material* mat) { return opaque(mat, kUnpainted) == solid_parts; },
+            [&](const Material* mat) { paint(scatters_.program(), mat, kUnpainted); });
+        continue;
+      }
+      use(lit_);
+      const glm::mat3 normal_matrix = glm::transpose(glm::inverse(glm::mat3(d.model)));
+      glUniformMatrix4fv(lit_.uniform("u_model"), 1, GL_FALSE, glm::value_ptr(d.model));
+      glUniformMatrix3fv(lit_.uniform("u_normal_matrix"), 1, GL_FALSE, glm::value_ptr(normal_matrix));
+      paint(lit_, d.material, d.unpainted);
+      // A solid closed shape's far side is hidden by its near side: not drawn at all.
+      const bool cull = solid_parts && d.mesh->closed();
+      if (cull) {
+        glEnable(GL_CULL_FACE);
+        glFrontFace((glm::determinant(glm::mat3(d.model)) < 0) != sight.mirrors() ? GL_CW : GL_CCW);
+      }
+      d.mesh->draw();
+      if (cull) glDisable(GL_CULL_FACE);
+    }
+  };
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  draw_all(solid, true);
+
+  if (sky) {
+    // Only where nothing was drawn: the depth there is still the cleared far plane.
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    sky_.use();
+    glUniformMatrix4fv(sky_.uniform("u_inv_view_proj"), 1, GL_FALSE, glm::value_ptr(glm::inverse(view_proj)));
+    glUniform3fv(sky_.uniform("u_zenith"), 1, glm::value_ptr(rgb(sky->color)));
+    glUniform3fv(sky_.uniform("u_horizon"), 1, glm::value_ptr(rgb(sky->color2)));
+    glBindVertexArray(sky_vao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+  }
+
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  draw_all(see_through, false);
+  glFrontFace(GL_CCW);
   glBindVertexArray(0);
   glDisable(GL_BLEND);
   glDisable(GL_DEPTH_TEST);

@@ -1,7 +1,10 @@
 #pragma once
-// The 3D pass: the sky from the sky material, then every mesh renderer and
-// scenery scatter active in the hierarchy, lit by the sun and faded into
-// linear fog, seen from the first enabled camera.
+// The 3D pass: every mesh renderer and scenery scatter active in the
+// hierarchy, lit by the sun and faded into linear fog, seen from the first
+// enabled camera, with the sky from the sky material wherever no shape is.
+// Software GL pays per pixel and per triangle, so what cannot show is left
+// out: opaque shapes go nearest first, the sky only where they left the far
+// plane, and see-through shapes blend over both, in the hierarchy's order.
 #include <map>
 #include <memory>
 #include <string>

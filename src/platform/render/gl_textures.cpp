@@ -2,6 +2,7 @@
 
 #include <stb_image.h>
 
+#include <cstddef>
 #include <filesystem>
 
 #include "platform/engine/log.hpp"
@@ -38,7 +39,9 @@ Texture load(const std::string& rel) {
     log::warnf("cannot draw image \"{}\": {} ({})", rel, file.string(), why ? why : "unreadable");
     return {};
   }
-  Texture t{0, w, h};
+  Texture t{0, w, h, true};
+  const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+  for (std::size_t i = 0; i < count && t.opaque; ++i) t.opaque = px[i * 4 + 3] == 255;
   glGenTextures(1, &t.id);
   glBindTexture(GL_TEXTURE_2D, t.id);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

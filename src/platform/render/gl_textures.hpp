@@ -10,6 +10,7 @@ namespace nl::gl {
 struct Texture {
   GLuint id = 0;  // 0: the picture could not be loaded
   int width = 0, height = 0;
+  bool opaque = false;  // every pixel fully opaque: what lies behind never shows through
 };
 
 class TextureCache {
