@@ -30,6 +30,10 @@ class Program {
 /// its near side, so culling them changes no pixel.
 bool closed_outward(const MeshData& m);
 
+/// Points attributes 0 (position), 1 (normal) and 2 (uv) of the bound vertex
+/// array at the bound array buffer, which holds MeshVertex.
+void point_mesh_attributes();
+
 /// A mesh on the GPU: position (0), normal (1) and uv (2) attributes.
 class MeshBuffer {
  public:
