@@ -10,6 +10,7 @@
 
 #include "platform/engine/engine.hpp"
 #include "platform/scene_data/loader.hpp"
+#include "platform/scene_data/temp_content.hpp"
 #include "platform/scene_data/test_types.hpp"
 
 namespace nl::test {
@@ -20,26 +21,11 @@ using ::testing::HasSubstr;
 
 const fs::path kFixture = NL_SOURCE_DIR "/tests/fixtures/scene_data";
 
-/// A content root of its own, removed afterwards.
-class TempContent {
- public:
-  TempContent() {
-    std::string tmpl = (fs::path(testing::TempDir()) / "nl-content-XXXXXX").string();
-    root_ = mkdtemp(tmpl.data());
-    write("config.json", "{}");
-    write("scenes/build_list.json", R"([{"name": "Only", "file": "scenes/Only.json"}])");
-    write("scenes/Only.json", R"({"objects": []})");
-  }
-  ~TempContent() { fs::remove_all(root_); }
-  void write(const std::string& rel, const std::string& text) {
-    fs::create_directories((root_ / rel).parent_path());
-    std::ofstream(root_ / rel) << text;
-  }
-  const fs::path& root() const { return root_; }
-
- private:
-  fs::path root_;
-};
+// A root whose build list names one empty scene, "Only".
+TempContent one_scene_content() {
+  return TempContent({{"scenes/build_list.json", R"([{"name": "Only", "file": "scenes/Only.json"}])"},
+                      {"scenes/Only.json", R"({"objects": []})"}});
+}
 
 class ContentTest : public ::testing::Test {
  protected:
@@ -109,7 +95,7 @@ TEST_F(ContentTest, OpenReportsBadConfigAndBuildList) {
   };
   for (const BadContentCase& c : cases) {
     SCOPED_TRACE(c.kind);
-    TempContent t;
+    TempContent t = one_scene_content();
     t.write(c.rel, c.text);
     try {
       Content::open(t.root());
@@ -151,7 +137,7 @@ TEST_F(ContentTest, CheckAllScenesBuildsEveryScene) {
   EXPECT_NO_THROW(Content::open(NL_SOURCE_DIR "/data").check_all_scenes());
   EXPECT_NO_THROW(Content::open(kFixture).check_all_scenes());
 
-  TempContent t;
+  TempContent t = one_scene_content();
   t.write("scenes/build_list.json",
           R"([{"name": "Only", "file": "scenes/Only.json"}, {"name": "Bad", "file": "scenes/Bad.json"}])");
   t.write("scenes/Bad.json", R"({"objects": [{"name": "A", "components": [{"type": "NoSuchType"}]}]})");

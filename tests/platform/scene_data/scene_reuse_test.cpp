@@ -10,6 +10,7 @@
 
 #include "platform/engine/engine.hpp"
 #include "platform/scene_data/loader.hpp"
+#include "platform/scene_data/temp_content.hpp"
 #include "platform/scene_data/test_types.hpp"
 
 namespace nl::test {
@@ -30,26 +31,12 @@ constexpr const char* kPrefab = R"({"name": "Spawner",
   "components": [{"type": "TestFieldKinds", "label": "PPPP", "target": {"ref": "./SpawnPos"}}],
   "children": [{"name": "SpawnPos", "components": [{"type": "TestTarget", "count": 1}]}]})";
 
-class TempContent {
- public:
-  TempContent() {
-    std::string tmpl = (fs::path(testing::TempDir()) / "nl-reuse-XXXXXX").string();
-    root_ = mkdtemp(tmpl.data());
-    write("config.json", "{}");
-    write("scenes/build_list.json", R"([{"name": "Play", "file": "scenes/Play.json"}])");
-    write("scenes/Play.json", kScene);
-    write("prefabs/Spawner.json", kPrefab);
-  }
-  ~TempContent() { fs::remove_all(root_); }
-  void write(const std::string& rel, const std::string& text) {
-    fs::create_directories((root_ / rel).parent_path());
-    std::ofstream(root_ / rel) << text;
-  }
-  const fs::path& root() const { return root_; }
-
- private:
-  fs::path root_;
-};
+// A root whose one scene, "Play", uses the prefab twice.
+TempContent play_content() {
+  return TempContent({{"scenes/build_list.json", R"([{"name": "Play", "file": "scenes/Play.json"}])"},
+                      {"scenes/Play.json", kScene},
+                      {"prefabs/Spawner.json", kPrefab}});
+}
 
 TestFieldKinds& kinds(Engine& e, const char* path) {
   SceneObject* o = e.find(path);
@@ -85,7 +72,7 @@ class Engines : public ::testing::Test {
 };
 
 TEST_F(Engines, EveryBuildOfAScenePointsAtItsOwnObjects) {
-  TempContent t;
+  TempContent t = play_content();
   Content content = Content::open(t.root());
   content.check_all_scenes();  // as at start-up, before the run's own loads
 
@@ -115,7 +102,7 @@ TEST_F(Engines, AnEditedFileIsReadAgainEvenAtTheSameSize) {
   };
   for (const Edit& edit : edits) {
     SCOPED_TRACE(edit.what);
-    TempContent t;
+    TempContent t = play_content();
     Content content = Content::open(t.root());
     content.check_all_scenes();
     Engine& e = fresh_engine(content);
@@ -148,7 +135,7 @@ TEST_F(Engines, AFileBrokenAfterALoadIsReportedAndItsRepairRead) {
   };
   for (const Break& edit : breaks) {
     SCOPED_TRACE(edit.what);
-    TempContent t;
+    TempContent t = play_content();
     Content content = Content::open(t.root());
     content.check_all_scenes();
 
