@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
   double game = 0, wall = 0, physics = 0;
   std::uint64_t frames = 0, steps = 0;
   int completed = 0;
+  std::uint64_t digest = 0;
   for (int run = 0; run < runs; ++run) {
     nl::app::RunOptions o;
     o.headless = true;
@@ -54,6 +56,7 @@ int main(int argc, char** argv) {
     frames += session->engine->time().frame();
     physics += session->physics->step_wall_seconds();
     steps += session->physics->steps();
+    digest = digest * 31 + session->physics->motion_digest();
   }
   std::error_code ec;
   fs::remove_all(scratch, ec);
@@ -62,5 +65,8 @@ int main(int argc, char** argv) {
   std::printf("per frame (%llu frames, %llu world steps): physics world step %.1f us, everything else %.1f us\n",
               static_cast<unsigned long long>(frames), static_cast<unsigned long long>(steps),
               physics / frames * 1e6, (wall - physics) / frames * 1e6);
+  // The same seeds on the same content give the same digest: a change that
+  // keeps it moved nothing.
+  std::printf("motion digest %016llx\n", static_cast<unsigned long long>(digest));
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -319,6 +320,12 @@ void BulletWorld::sync_out(Entry& e) {
   e.object->set_world_rotation(e.rot);
   e.rb->velocity = e.vel;
   e.rb->angular_velocity = e.ang;
+  const float bits[] = {e.pos.x, e.pos.y, e.pos.z, e.rot.w, e.rot.x, e.rot.y, e.rot.z, e.vel.x, e.vel.y, e.vel.z};
+  for (float f : bits) {
+    std::uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    digest_ = (digest_ ^ u) * 1099511628211ull;
+  }
 }
 
 void BulletWorld::step(float dt) {

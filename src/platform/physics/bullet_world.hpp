@@ -68,6 +68,9 @@ class BulletWorld final : public PhysicsWorld {
   double step_wall_seconds() const { return step_wall_seconds_; }
   /// Registered bodies and colliders (one entry per rigid body or per lone collider).
   std::size_t entry_count() const { return order_.size(); }
+  /// A digest of every pose and velocity the world wrote back so far: two runs
+  /// with the same digest moved every body bit for bit alike (for the benchmarks).
+  std::uint64_t motion_digest() const { return digest_; }
 
   struct Entry;  // one rigid body with its shapes, or one lone collider
 
@@ -95,6 +98,7 @@ class BulletWorld final : public PhysicsWorld {
   std::uint64_t next_id_ = 1;
   std::uint64_t steps_ = 0;
   double step_wall_seconds_ = 0;
+  std::uint64_t digest_ = 14695981039346656037ull;
 
   struct Event {
     enum Kind { Enter, Exit, Contact } kind;
