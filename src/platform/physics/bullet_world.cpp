@@ -52,6 +52,19 @@ bool only_boxes(const btCompoundShape& c) {
   return c.getNumChildShapes() > 0;
 }
 
+/// Level geometry of one shape in its own frame stands in the world as that
+/// shape: a car meeting it takes the compound-against-one-shape test, far
+/// cheaper than the test of two compounds.
+btCollisionShape* static_shape(BulletWorld::Entry& e) {
+  btCompoundShape& c = *e.compound;
+  if (c.getNumChildShapes() != 1) return &c;
+  const btTransform& t = c.getChildTransform(0);
+  const btMatrix3x3& b = t.getBasis();
+  const bool identity = t.getOrigin() == btVector3(0, 0, 0) && b.getRow(0) == btVector3(1, 0, 0) &&
+                        b.getRow(1) == btVector3(0, 1, 0) && b.getRow(2) == btVector3(0, 0, 1);
+  return identity ? c.getChildShape(0) : &c;
+}
+
 void keep_trigger_box(BulletWorld::Entry& e) {
   e.co->getCollisionShape()->getAabb(e.co->getWorldTransform(), e.aabb_lo, e.aabb_hi);
 }
@@ -220,9 +233,10 @@ void BulletWorld::build(Entry& e) {
     return;
   }
   if (e.kind == Entry::Static) {
-    if (first) e.co = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, e.compound.get()));
+    btCollisionShape* shape = static_shape(e);
+    if (first) e.co = std::make_unique<btRigidBody>(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, shape));
     auto* b = static_cast<btRigidBody*>(e.co.get());
-    b->setCollisionShape(e.compound.get());
+    b->setCollisionShape(shape);
     b->setWorldTransform(bt_pose(e.pos, e.rot));
     b->setFriction(0.9f);
     b->setUserPointer(&e);

@@ -55,22 +55,32 @@ class WheelRaycaster final : public btVehicleRaycaster {
       : world_(world), tree_(dynamic_cast<btDbvtBroadphase*>(world->getBroadphase()) != nullptr) {}
   void set_chassis(const btCollisionObject* c) { chassis_ = c; }
 
+  /// Before a vehicle's four rays: the objects whose boxes come within
+  /// `reach` of `centre` (every ray of the step lies inside), in the order the
+  /// lookup of a single ray lists them; each ray then looks only at these.
+  void gather(const btVector3& centre, btScalar reach) {
+    near_.clear();
+    gathered_ = tree_;
+    if (!tree_) return;
+    const btVector3 r(reach, reach, reach);
+    find(centre - r, centre + r, Nearest(centre, centre, chassis_));
+    for (btCollisionObject* co : candidates_)
+      near_.push_back({co, static_cast<btDbvtProxy*>(co->getBroadphaseHandle())->leaf});
+  }
+  void end_gather() { gathered_ = false; }
+
   void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
     Nearest cb(from, to, chassis_);
     btVector3 lo = from, hi = from;
     lo.setMin(to);
     hi.setMax(to);
-    Candidates found(cb, candidates_);
-    const btCollisionObjectArray& all = world_->getCollisionObjectArray();
-    if (tree_ && all.size() <= kFewObjects) {
-      // The boxes the tree holds (widened for motion), as its own query compares.
-      for (int i = 0; i < all.size(); ++i) {
-        auto* proxy = static_cast<btDbvtProxy*>(all[i]->getBroadphaseHandle());
-        if (proxy && proxy->leaf && TestAabbAgainstAabb2(lo, hi, proxy->leaf->volume.Mins(), proxy->leaf->volume.Maxs()))
-          found.process(proxy);
-      }
+    if (gathered_) {
+      // A subset of the gathered objects, in their order: the same list as find() gives.
+      candidates_.clear();
+      for (const Near& n : near_)
+        if (TestAabbAgainstAabb2(lo, hi, n.leaf->volume.Mins(), n.leaf->volume.Maxs())) candidates_.push_back(n.co);
     } else {
-      world_->getBroadphase()->aabbTest(lo, hi, found);
+      find(lo, hi, cb);
     }
     btTransform ray_from, ray_to;
     ray_from.setIdentity();
@@ -144,6 +154,21 @@ class WheelRaycaster final : public btVehicleRaycaster {
     return type == TRIANGLE_MESH_SHAPE_PROXYTYPE ? physics::strip_raycast(shape, hits)
                                                  : physics::ground_raycast(shape, hits);
   }
+  /// The objects the ray callback takes whose broadphase boxes touch lo..hi, into candidates_.
+  void find(const btVector3& lo, const btVector3& hi, const Nearest& cb) {
+    Candidates found(cb, candidates_);
+    const btCollisionObjectArray& all = world_->getCollisionObjectArray();
+    if (tree_ && all.size() <= kFewObjects) {
+      // The boxes the tree holds (widened for motion), as its own query compares.
+      for (int i = 0; i < all.size(); ++i) {
+        auto* proxy = static_cast<btDbvtProxy*>(all[i]->getBroadphaseHandle());
+        if (proxy && proxy->leaf && TestAabbAgainstAabb2(lo, hi, proxy->leaf->volume.Mins(), proxy->leaf->volume.Maxs()))
+          found.process(proxy);
+      }
+    } else {
+      world_->getBroadphase()->aabbTest(lo, hi, found);
+    }
+  }
   static const btCollisionShape* lone_shape(const btCollisionShape* s) {
     if (!s->isCompound()) return s;
     const auto* c = static_cast<const btCompoundShape*>(s);
@@ -158,6 +183,12 @@ class WheelRaycaster final : public btVehicleRaycaster {
   bool tree_;  // the broadphase is Bullet's box tree, whose boxes are read directly
   const btCollisionObject* chassis_ = nullptr;
   std::vector<btCollisionObject*> candidates_;
+  struct Near {
+    btCollisionObject* co;
+    const btDbvtNode* leaf;
+  };
+  std::vector<Near> near_;  // gathered for the vehicle being updated
+  bool gathered_ = false;
 };
 
 struct RaycasterHolder {
@@ -171,6 +202,18 @@ class DriveAction : private RaycasterHolder, public btRaycastVehicle {
       : RaycasterHolder{std::make_unique<WheelRaycaster>(world)},
         btRaycastVehicle(tuning, chassis, raycaster.get()) {
     raycaster->set_chassis(chassis);
+  }
+  void updateAction(btCollisionWorld* world, btScalar step) override {
+    // The rays start at the wheels' hard points and run down their suspension
+    // and radius: none reaches farther than this from the chassis's origin.
+    btScalar reach = 0;
+    for (int i = 0; i < getNumWheels(); ++i) {
+      const btWheelInfo& w = getWheelInfo(i);
+      reach = std::max(reach, w.m_chassisConnectionPointCS.length() + w.getSuspensionRestLength() + w.m_wheelsRadius);
+    }
+    raycaster->gather(getChassisWorldTransform().getOrigin(), reach * btScalar(1.01) + btScalar(0.1));
+    btRaycastVehicle::updateAction(world, step);
+    raycaster->end_gather();
   }
 };
 
