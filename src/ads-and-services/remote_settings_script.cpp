@@ -1,10 +1,12 @@
 #include "ads-and-services/remote_settings_script.hpp"
 
 #include <chrono>
+#include <optional>
 
 #include "platform/engine/engine.hpp"
 #include "platform/engine/handle.hpp"
 #include "platform/engine/log.hpp"
+#include "platform/scene_data/json_reader.hpp"
 #include "platform/scene_data/reflect.hpp"
 
 namespace rs = nl::remote_settings;
@@ -50,8 +52,11 @@ void RemoteSettingsScript::FetchDataAsync() {
 
 void RemoteSettingsScript::FetchComplete(const rs::FetchTask& fetchTask) {
   if (fetchTask.cancelled) DebugLog("Fetch canceled.");
-  else if (fetchTask.faulted) DebugLog("Fetch encountered an error.");
-  else if (fetchTask.completed) DebugLog("Fetch completed successfully!");
+  else if (fetchTask.faulted) {
+    DebugLog("Fetch encountered an error.");
+    // The fixed lines never say why; an operator with a broken source needs to know.
+    if (!fetchTask.error.empty()) DebugLog("Remote settings fetch failed: " + fetchTask.error);
+  } else if (fetchTask.completed) DebugLog("Fetch completed successfully!");
 
   rs::Service& service = rs::Service::instance();
   const rs::FetchInfo& info = service.info();
@@ -76,8 +81,15 @@ void RemoteSettingsScript::FetchComplete(const rs::FetchTask& fetchTask) {
 
 void RemoteSettingsScript::DisplayData() {
   DebugLog("Current Data:");
-  bool show = rs::Service::instance().get_bool("ShowAdsAndroid");
-  engine().prefs().set_int("RemoteConfigCheck", show ? 1 : 0);
+  const nlohmann::json* value = rs::Service::instance().get_value("ShowAdsAndroid");
+  std::optional<bool> show = value ? rs::as_bool(*value) : std::optional<bool>(false);
+  if (!show) {
+    // A value that says neither on nor off switches nothing.
+    nl::log::warn("remote value \"ShowAdsAndroid\" is not a boolean (got " + nl::short_dump(*value) +
+                  "); \"RemoteConfigCheck\" keeps its stored value");
+    return;
+  }
+  engine().prefs().set_int("RemoteConfigCheck", *show ? 1 : 0);
 }
 
 void RemoteSettingsScript::DebugLog(const std::string& s) { nl::log::info(s); }

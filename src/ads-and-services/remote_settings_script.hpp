@@ -2,7 +2,8 @@
 // Fetches the remote settings when its scene starts and turns the remote
 // "ShowAdsAndroid" into the ad master switch "RemoteConfigCheck". Only a
 // successful fetch changes the switch; a failed, throttled or pending one
-// keeps the stored value.
+// keeps the stored value, and so does a remote value that is no boolean
+// (remote_settings::as_bool says what reads as one).
 #include <string>
 
 #include "platform/engine/component.hpp"

@@ -5,8 +5,8 @@
 #include "platform/services/remote_settings.hpp"
 
 void configure_services(const std::filesystem::path& data_dir,
-                        const std::optional<std::filesystem::path>& remote_settings, std::optional<bool> consent) {
+                        const std::optional<std::string>& remote_settings, std::optional<bool> consent) {
   nl::analytics::set_data_dir(data_dir);
-  nl::remote_settings::set_source_file(remote_settings);
+  nl::remote_settings::set_source_override(remote_settings);
   UserConsentManager::preset_answer = consent;
 }

@@ -42,7 +42,8 @@ struct RunOptions {
 
   std::optional<bool> ad_fill;
   std::optional<double> ad_latency;  // >= 0
-  std::optional<std::filesystem::path> remote_settings;
+  /// A file, or "none" for no source at all.
+  std::optional<std::string> remote_settings;
   std::optional<std::filesystem::path> screenshot;
 
   // The window (ignored headless): --windowed is the default, --fullscreen

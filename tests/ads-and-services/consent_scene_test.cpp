@@ -37,7 +37,7 @@ struct ShippedStart {
     });
   }
   ~ShippedStart() {
-    remote_settings::set_source_file(std::nullopt);
+    remote_settings::set_source_override(std::nullopt);
     set_content(nullptr);
   }
   void press(const std::string& path) {
@@ -58,7 +58,7 @@ TEST(ConsentScene, FreshStartAnswersIntoTheMenuAndTheRemoteSwitchDecidesTheAds) 
     fs::path source = fs::temp_directory_path() / ("nl_consent_remote_" + std::to_string(::getpid()) + ".json");
     std::ofstream(source) << nlohmann::json{{"ShowAdsAndroid", ads_on}}.dump();
     ShippedStart s;
-    remote_settings::set_source_file(source);
+    remote_settings::set_source_override(source.string());
     s.engine.load_scene_now(0);
     s.engine.run_frame();
     s.press("Canvas/TermsPanel/Yes");

@@ -63,7 +63,7 @@ struct FetchRun {
   }
 };
 
-TEST(RemoteSettingsScript, OnlyASuccessfulFetchSetsTheMasterSwitch) {
+TEST(RemoteSettingsScript, OnlyASuccessfulFetchOfAnOnOrOffValueSetsTheMasterSwitch) {
   struct Case {
     const char* name;
     std::string source_text;  // empty: no file at all
@@ -72,17 +72,32 @@ TEST(RemoteSettingsScript, OnlyASuccessfulFetchSetsTheMasterSwitch) {
     std::vector<std::string> lines;
   };
   const std::string loaded = "Remote data loaded and ready (last fetch time 2026-12-22 10:00:00).";
+  const std::string failed = "Fetch failed for unknown reason";
+  const std::string kept = "\"RemoteConfigCheck\" keeps its stored value";
+  auto not_bool = [&](const std::string& got) {
+    return "remote value \"ShowAdsAndroid\" is not a boolean (got " + got + "); " + kept;
+  };
   const Case cases[] = {
       {"off", R"({"ShowAdsAndroid": false})", 1, 0, {"Fetch completed successfully!", loaded, "Current Data:"}},
       {"on", R"({"ShowAdsAndroid": true, "GameEasy": true})", 0, 1, {"Fetch completed successfully!", loaded}},
+      {"text off", R"({"ShowAdsAndroid": "FALSE"})", 1, 0, {loaded}},
+      {"text on", R"({"ShowAdsAndroid": "True"})", 0, 1, {loaded}},
+      {"number off", R"({"ShowAdsAndroid": 0})", 1, 0, {loaded}},
+      {"number on", R"({"ShowAdsAndroid": 1})", 0, 1, {loaded}},
+      {"text zero", R"({"ShowAdsAndroid": "0"})", 1, 0, {loaded}},
       {"unset remote value: the registered default true", R"({"ShowAdsIOS": true})", std::nullopt, 1, {loaded}},
-      {"wrong type: the default", R"({"ShowAdsAndroid": "no"})", 0, 1, {loaded}},
-      {"missing source", "", 1, 1, {"Fetch encountered an error.", "Fetch failed for unknown reason"}},
-      {"corrupt source", R"({"ShowAdsAndroid": fal)", 1, 1, {"Fetch encountered an error.", "Fetch failed for unknown reason"}},
-      {"not an object", R"([false])", std::nullopt, 0, {"Fetch encountered an error.", "Fetch failed for unknown reason"}},
+      {"other text: the stored switch", R"({"ShowAdsAndroid": "no"})", 0, 0, {loaded, not_bool("\"no\"")}},
+      {"null: the stored switch", R"({"ShowAdsAndroid": null})", 1, 1, {loaded, not_bool("null")}},
+      {"an object: the stored switch", R"({"ShowAdsAndroid": {"on": true}})", 1, 1, {not_bool(R"({"on":true})")}},
+      {"missing source", "", 1, 1,
+       {"Fetch encountered an error.",
+        "Remote settings fetch failed: the remote settings source /nonexistent/remote.json does not exist", failed}},
+      {"corrupt source", "{\n  \"ShowAdsAndroid\": fal }", 1, 1, {"Fetch encountered an error.", failed}},
+      {"not an object", R"([false])", std::nullopt, 0, {"Fetch encountered an error.", failed}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    log::clear_recent();
     FetchRun run(c.stored);
     fs::path file = c.source_text.empty() ? fs::path("/nonexistent/remote.json") : write_source("r.json", c.source_text);
     rs::Service::instance().set_source(rs::file_source(file));
@@ -94,6 +109,18 @@ TEST(RemoteSettingsScript, OnlyASuccessfulFetchSetsTheMasterSwitch) {
     EXPECT_EQ(run.prefs->get_int("RemoteConfigCheck", 0), c.expected);
     EXPECT_TRUE(run.script->remoteSettingsInitialized);
   }
+}
+
+TEST(RemoteSettingsScript, AParseErrorIsLoggedWithItsLineAndColumn) {
+  FetchRun run(1);
+  rs::Service::instance().set_source(rs::file_source(write_source("p.json", "{\n  \"ShowAdsAndroid\": fal }")));
+  run.start();
+  ASSERT_TRUE(run.run_until_logged("Fetch failed for unknown reason"));
+  auto all = log::recent(500);
+  auto it = std::find_if(all.begin(), all.end(), [](const std::string& l) { return l.starts_with("Remote settings fetch failed: "); });
+  ASSERT_NE(it, all.end());
+  EXPECT_NE(it->find("p.json"), std::string::npos) << *it;
+  EXPECT_NE(it->find("line 2, column"), std::string::npos) << *it;
 }
 
 TEST(RemoteSettingsScript, ThrottledFetchKeepsTheSwitchAndSaysUntilWhen) {

@@ -190,6 +190,35 @@ TEST_F(Cli, ScriptFromStdinSavesAndPrints) {
   EXPECT_EQ(file.out, "{\"scene\":\"Start\",\"index\":0,\"objects\":2}\n");
 }
 
+// The shipped game fetches the operator's values from data/ unless told otherwise.
+TEST_F(Cli, ShippedRemoteSourceTurnsTheAdsOnAndNoneRunsWithNoSource) {
+  struct Case {
+    std::vector<std::string> extra;
+    std::string switch_json;  // how "RemoteConfigCheck" shows in --prefs ("" = never written)
+    std::string logged;
+  };
+  const Case cases[] = {
+      {{}, "\"RemoteConfigCheck\":1", "Fetch completed successfully!"},
+      {{"--remote-settings", "none"}, "",
+       "Remote settings fetch failed: no remote settings source (--remote-settings none)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.extra));
+    TempDir data;
+    std::vector<std::string> args = {"--headless", "--frames",  "30", "--consent", "yes", "--data-dir",
+                                     data.path(),  "--content", NL_SOURCE_DIR "/data"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    Result r = run_nitrolane(args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_THAT(slurp(data / "nitrolane.log"), HasSubstr(c.logged));
+    Result prefs = run_nitrolane({"--prefs", "--data-dir", data.path()});
+    if (c.switch_json.empty())
+      EXPECT_THAT(prefs.out, ::testing::Not(HasSubstr("RemoteConfigCheck")));
+    else
+      EXPECT_THAT(prefs.out, HasSubstr(c.switch_json));
+  }
+}
+
 // The offscreen driver renders through EGL with no display at all.
 TEST_F(Cli, WindowedRunWritesAScreenshotOfTheLastFrame) {
   Result r =

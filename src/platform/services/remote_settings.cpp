@@ -4,34 +4,25 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 #include <thread>
 #include <vector>
 
 #include "platform/engine/engine.hpp"
 #include "platform/engine/statics.hpp"
-#include "platform/scene_data/loader.hpp"
 
 namespace nl::remote_settings {
 
 namespace fs = std::filesystem;
 
 namespace {
-std::optional<fs::path> g_source_file;
 std::unique_ptr<Service> g_service;
 // Workers of every service, joined when their service stops: none outlives the engine it posts to.
 std::mutex g_threads_mu;
 std::vector<std::thread> g_threads;
 
 const StaticReset kReset([] { g_service.reset(); });
-
-SourceResult failed(std::string why) {
-  SourceResult r;
-  r.error = std::move(why);
-  return r;
-}
 }  // namespace
 
 const char* status_name(DependencyStatus s) {
@@ -54,39 +45,6 @@ std::string format_time(Clock::time_point t) {
   gmtime_r(&secs, &utc);
   return fmt::format("{:%Y-%m-%d %H:%M:%S}", utc);
 }
-
-Source file_source(fs::path file) {
-  return [file = std::move(file)]() -> SourceResult {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return failed("cannot read the remote settings source " + file.string());
-    std::ostringstream text;
-    text << in.rdbuf();
-    auto doc = nlohmann::json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
-    if (doc.is_discarded()) return failed("the remote settings source " + file.string() + " is not valid JSON");
-    if (!doc.is_object()) return failed("the remote settings source " + file.string() + " is not a JSON object");
-    SourceResult r;
-    r.values = std::move(doc);
-    return r;
-  };
-}
-
-Source configured_source() {
-  if (g_source_file) return file_source(*g_source_file);
-  std::string configured = config_string("remote_settings_source");
-  const Content* content = current_content();
-  if (configured.empty() || !content) return [] { return failed("no remote settings source is configured"); };
-  // The operator names a file under the content root; nothing outside it.
-  fs::path rel = fs::path(configured).lexically_normal();
-  if (rel.is_absolute() || (!rel.empty() && *rel.begin() == ".."))
-    return [configured] { return failed("the remote settings source \"" + configured + "\" is outside the content root"); };
-  return file_source(content->root() / rel);
-}
-
-void set_source_file(std::optional<fs::path> file) {
-  if (file && file->empty()) file.reset();
-  g_source_file = std::move(file);
-}
-const std::optional<fs::path>& source_file() { return g_source_file; }
 
 Service& Service::instance() {
   if (!g_service) g_service = std::make_unique<Service>();
@@ -175,7 +133,7 @@ void Service::fetch(Engine& engine, std::chrono::seconds cache_expiration, std::
   }
   recent_fetches_.push_back(now);
 
-  Source source = source_ ? source_ : configured_source();
+  Source source = with_timeout(source_ ? source_ : configured_source(), settings_.fetch_timeout);
   run_off_main(engine, [this, source = std::move(source), now, done = std::move(done)]() -> std::function<void()> {
     SourceResult r;
     try {
@@ -220,10 +178,41 @@ bool Service::activate_fetched() {
   return true;
 }
 
+std::optional<bool> as_bool(const nlohmann::json& value) {
+  if (value.is_boolean()) return value.get<bool>();
+  if (value.is_number_integer() || value.is_number_unsigned()) {
+    if (value == 0) return false;
+    if (value == 1) return true;
+    return std::nullopt;
+  }
+  if (value.is_number_float()) {
+    double d = value.get<double>();
+    if (d == 0.0) return false;
+    if (d == 1.0) return true;
+    return std::nullopt;
+  }
+  if (value.is_string()) {
+    std::string s = value.get<std::string>();
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (s == "true" || s == "1") return true;
+    if (s == "false" || s == "0") return false;
+  }
+  return std::nullopt;
+}
+
+const nlohmann::json* Service::get_value(const std::string& key) const {
+  for (const auto* values : {&active_, &defaults_}) {
+    auto it = values->find(key);
+    if (it != values->end()) return &it->second;
+  }
+  return nullptr;
+}
+
 bool Service::get_bool(const std::string& key, bool def) const {
   for (const auto* values : {&active_, &defaults_}) {
     auto it = values->find(key);
-    if (it != values->end() && it->second.is_boolean()) return it->second.get<bool>();
+    if (it == values->end()) continue;
+    if (auto b = as_bool(it->second)) return *b;
   }
   return def;
 }

@@ -2,10 +2,10 @@
 // Remote settings: values set by the operator outside the game, with
 // defaults registered by the game, fetched from a source and activated.
 //
-// The source is a JSON object of remote values ({"ShowAdsAndroid": false}).
-// It is the file given with --remote-settings, else config.json's
-// "remote_settings_source" (a path relative to the content root; "" = none).
-// A missing, unreadable or malformed source is a failed fetch, never a crash.
+// The source is a JSON object of remote values ({"ShowAdsAndroid": false});
+// remote_source.hpp says where it comes from and what is refused. A missing,
+// unreadable, oversized, slow or malformed source is a failed fetch with its
+// reason, never a crash or a hang.
 //
 // The dependency check and the fetch run on a worker thread; their
 // continuations come back to the main thread through Engine::post, and all
@@ -23,6 +23,8 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/services/remote_source.hpp"
 
 namespace nl {
 class Engine;
@@ -65,15 +67,6 @@ struct FetchTask {
   std::string error;       // why it faulted
 };
 
-/// What a source read gives: the remote values, or why there are none.
-struct SourceResult {
-  bool cancelled = false;
-  std::optional<nlohmann::json> values;  // a JSON object when the read worked
-  std::string error;
-};
-/// Reads the remote values; runs on a worker thread.
-using Source = std::function<SourceResult()>;
-
 struct ServiceSettings {
   /// Fetches allowed in one throttling window; further ones are refused.
   int fetches_per_window = 5;
@@ -83,19 +76,14 @@ struct ServiceSettings {
   /// What the dependency check reports (an outside service may lack pieces;
   /// ours has everything it needs, so only tests change it).
   DependencyStatus dependencies = DependencyStatus::Available;
+  /// A source that has not answered by then fails the fetch.
+  std::chrono::milliseconds fetch_timeout = kFetchTimeout;
 };
 
-/// A source reading a JSON object from `file`.
-Source file_source(std::filesystem::path file);
-/// The run's source: the command line's file, else config.json's
-/// "remote_settings_source" under the content root, else a source that
-/// always fails ("no remote settings source").
-Source configured_source();
-
-/// The command line's --remote-settings FILE (the app sets it once; an empty
-/// path clears it). Lasts for the process.
-void set_source_file(std::optional<std::filesystem::path> file);
-const std::optional<std::filesystem::path>& source_file();
+/// A remote value read as a boolean: true/false, the numbers 1/0, or the
+/// strings "true"/"false"/"1"/"0" in any case (services deliver text as often
+/// as JSON booleans). Anything else is no boolean.
+std::optional<bool> as_bool(const nlohmann::json& value);
 
 class Service {
  public:
@@ -118,9 +106,11 @@ class Service {
   /// Returns false when there was nothing new to activate.
   bool activate_fetched();
 
-  /// The active value, else the default, else `def`; a value of another
-  /// type counts as missing.
+  /// The active value, else the default, else `def`; a value that as_bool
+  /// does not read counts as missing.
   bool get_bool(const std::string& key, bool def = false) const;
+  /// The active value, else the default; nullptr when neither is set.
+  const nlohmann::json* get_value(const std::string& key) const;
   const FetchInfo& info() const { return info_; }
   int fetches_in_flight() const { return in_flight_; }
 

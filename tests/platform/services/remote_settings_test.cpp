@@ -116,12 +116,17 @@ TEST(RemoteSettings, ConfiguredSourceStaysUnderTheContentRoot) {
       EXPECT_FALSE(r.error.empty());
     }
   }
+  // "none" on the command line runs with no source, whatever is configured.
+  rs::set_source_override("none");
+  rs::SourceResult none = rs::configured_source()();
+  EXPECT_FALSE(none.values.has_value());
+  EXPECT_EQ(none.error, "no remote settings source (--remote-settings none)");
   // The command line's file wins over the configuration.
-  rs::set_source_file(root / "remote.json");
+  rs::set_source_override((root / "remote.json").string());
   std::ofstream(root / "config.json") << R"({"remote_settings_source": ""})";
   set_content(std::make_shared<Content>(Content::open(root)));
   EXPECT_TRUE(rs::configured_source()().values.has_value());
-  rs::set_source_file(std::nullopt);
+  rs::set_source_override(std::nullopt);
   set_content(nullptr);
   fs::remove_all(root);
 }
