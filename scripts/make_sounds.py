@@ -130,6 +130,37 @@ def clips():
         "character.wav": concat(sweep(200, 800, 0.3, 0.3), tone(note(79), 0.3, 0.3, decay=5)),
         "start_engine.wav": concat(noise(0.25, 0.3, rng, smooth=0.7), sweep(40, 110, 0.6, 0.45, "saw")),
         "start_race.wav": concat(tone(note(76), 0.2, 0.35, "square", 6), silence(0.1), tone(note(88), 0.5, 0.4, "square", 3)),
+        **nitro_clips(),
+    }
+
+
+def hiss(dur, rng):
+    """Steady rushing noise over a low roar; no fade at either end, so it loops."""
+    out, last, roar = [], 0.0, 0.0
+    for i in range(int(dur * RATE)):
+        t = i / RATE
+        last = last * 0.35 + rng.uniform(-1, 1) * 0.65
+        roar = roar * 0.97 + rng.uniform(-1, 1) * 0.03
+        # A whole number of flutter cycles in the clip keeps the loop seamless.
+        flutter = 0.85 + 0.15 * math.sin(2 * math.pi * 6 * t / dur)
+        out.append((0.35 * last + 2.5 * roar) * flutter)
+    peak = max(abs(s) for s in out)
+    return [s * 0.5 / peak for s in out]  # under the music, not over it
+
+
+def pop(f0, dur, rng):
+    """A blow-off: a sharp burst of air dropping in pitch."""
+    return mix(noise(dur, 0.45, rng, smooth=0.2, decay=18), sweep(f0, f0 * 0.35, dur * 0.6, 0.3, "saw"))
+
+
+def nitro_clips():
+    # Their own generator, so the clips above keep their bytes.
+    rng = random.Random(4321)
+    return {
+        "nitro.wav": hiss(1.0, rng),
+        "blow_off_1.wav": pop(420, 0.3, rng),
+        "blow_off_2.wav": pop(300, 0.4, rng),
+        "blow_off_3.wav": pop(520, 0.25, rng),
     }
 
 

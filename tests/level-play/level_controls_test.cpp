@@ -1,6 +1,10 @@
+#include <map>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "level-play/gameplay_fixture.hpp"
+#include "level-play/shipped_game.hpp"
 #include "platform/services/services.hpp"
 
 namespace nl::test {
@@ -128,6 +132,33 @@ TEST(LevelControls, SteeringSchemeButtonsCycle) {
     EXPECT_EQ(controls->steering_scheme, st.scheme);
     for (auto* b : {"Canvas/ArrowButton", "Canvas/TiltButton", "Canvas/SteeringButton"})
       EXPECT_EQ(s.active(b), std::string(b) == st.shown) << b << " after scheme " << st.scheme;
+  }
+}
+
+// On the shipped scene, pressing the one scheme button a player sees selects
+// the scheme its label names, and the presses go arrows -> tilt -> wheel -> arrows.
+TEST(LevelControls, TheShippedSchemeButtonDoesWhatItsLabelSays) {
+  ShippedGame game(0, 1, 1);
+  game.engine.load_scene_now(2);
+  game.engine.run_frames(2);
+  Gameplay_Script_Handler& g = *Gameplay_Script_Handler::gsh;
+  auto* controls = g.DriveCanvas->get_component<DriveControls>();
+  EXPECT_EQ(controls->steering_scheme, DriveControls::Arrows) << "a level starts with the arrows";
+  const std::map<std::string, std::int32_t> scheme_of = {
+      {"Arrows", DriveControls::Arrows}, {"Tilt", DriveControls::Tilt}, {"Wheel", DriveControls::SteeringWheel}};
+  for (const char* label : {"Tilt", "Wheel", "Arrows", "Tilt"}) {
+    SceneObject* shown = nullptr;
+    for (const Ref<SceneObject>& b : {g.arrowButton, g.tiltButton, g.steeringButton})
+      if (b->active_in_hierarchy()) {
+        EXPECT_EQ(shown, nullptr) << "two scheme buttons shown";
+        shown = b.get();
+      }
+    ASSERT_NE(shown, nullptr) << "no scheme button shown";
+    const std::string text = shown->child(0)->get_component<Text>()->text;
+    ASSERT_EQ(text, label);
+    shown->get_component<Button>()->press();
+    game.engine.run_frame();
+    EXPECT_EQ(controls->steering_scheme, scheme_of.at(text)) << "after pressing " << text;
   }
 }
 

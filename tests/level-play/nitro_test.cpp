@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -5,6 +7,7 @@
 #include "level-play/gameplay_fixture.hpp"
 #include "level-play/nitro_camera.hpp"
 #include "level-play/nitro_step.hpp"
+#include "level-play/shipped_game.hpp"
 
 namespace nl::test {
 namespace {
@@ -203,6 +206,71 @@ INSTANTIATE_TEST_SUITE_P(LevelPlay, NitroZoom,
                                            ZoomCase{"no_widening_unless_boosting", true, 10, 0},
                                            ZoomCase{"narrows", false, 60, -8 * 5 / 60.0f}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Every wheel mesh under `o` that is drawn.
+int drawn_wheels(const SceneObject& o) {
+  int n = 0;
+  if (auto* m = o.get_component<MeshRenderer>(); m && m->mesh == "wheel" && o.active_in_hierarchy()) ++n;
+  for (const auto& c : o.children()) n += drawn_wheels(*c);
+  return n;
+}
+
+bool clip_file_exists(const Ref<AudioClip>& clip) {
+  return clip && !clip->resolved_path().empty() && std::filesystem::is_regular_file(clip->resolved_path());
+}
+
+// The shipped vehicles, the player's six and the rival, each boosted briefly:
+// its flame (child 3) burns while the boost runs and goes out after, the four
+// wheels stay drawn throughout, the boost hisses and ends with a blow-off.
+TEST(Nitro, EveryShippedVehicleShowsItsFlameKeepsItsWheelsAndSounds) {
+  constexpr int kPlayerVehicles = 6;
+  for (int vehicle = 0; vehicle <= kPlayerVehicles; ++vehicle) {
+    const bool rival = vehicle == kPlayerVehicles;
+    SCOPED_TRACE(rival ? std::string("rival") : "vehicle " + std::to_string(vehicle));
+    ShippedGame game(0, 1, 1);
+    GameConstant::vehicle_no = rival ? 0 : vehicle;
+    game.engine.load_scene_now(2);
+    game.engine.run_frames(2);
+    Gameplay_Script_Handler& g = *Gameplay_Script_Handler::gsh;
+    ASSERT_EQ(g.VehicleNo.size(), static_cast<std::size_t>(kPlayerVehicles));
+    SceneObject& car = rival ? *g.returnCurrentLevelViewModel()->opponentPlayer : *g.Player;
+    auto& v = *car.get_component<VehicleController>();
+    auto& body = *car.get_component<RigidBody>();
+    ASSERT_TRUE(clip_file_exists(v.nitro_clip));
+    ASSERT_GE(v.blow_off_clips.size(), 2u);
+    for (const auto& c : v.blow_off_clips) EXPECT_TRUE(clip_file_exists(c));
+    ASSERT_EQ(drawn_wheels(car), 4);
+    ASSERT_FALSE(car.child(nitro::kFlameChild)->active_self()) << "no flame before a boost";
+
+    v.nitro_enabled = true;  // the rival ships without nitro; its flame must be right all the same
+    v.nitro_reserve = 6;     // a boost of two steps
+    auto* controls = g.DriveCanvas->get_component<DriveControls>();
+    bool flamed = false, hissed = false;
+    for (int frame = 0; frame < 30 && !flamed; ++frame) {
+      controls->nitro = 1;
+      v.boost_input = 2.5f;
+      body.velocity = car.forward() * (60 / 3.6f);
+      game.engine.run_frame();
+      if (auto* fx = v.get_component<NitroEffects>(); fx && fx->nos_sound->is_playing()) {
+        hissed = fx->nos_sound->clip.get() == v.nitro_clip.get() && fx->nos_sound->loop;
+        flamed = car.child(nitro::kFlameChild)->active_self();
+        EXPECT_EQ(drawn_wheels(car), 4) << "the wheels stay on while boosting";
+      }
+    }
+    EXPECT_TRUE(flamed) << "child 3 is the flame";
+    EXPECT_TRUE(hissed) << "the boost plays the vehicle's nitro clip, looping";
+    controls->nitro = 0;
+    ASSERT_TRUE(game.engine.run_until([&] { return !v.get_component<NitroEffects>()->nos_sound->is_playing(); }, 60));
+    auto& blow = *v.get_component<NitroEffects>()->blow_sound;
+    EXPECT_TRUE(blow.is_playing());
+    EXPECT_NE(std::find_if(v.blow_off_clips.begin(), v.blow_off_clips.end(),
+                           [&](const Ref<AudioClip>& c) { return c.get() == blow.clip.get(); }),
+              v.blow_off_clips.end())
+        << "the blow-off is one of the vehicle's clips";
+    EXPECT_FALSE(car.child(nitro::kFlameChild)->active_self());
+    EXPECT_EQ(drawn_wheels(car), 4) << "the wheels stay on after the boost";
+  }
+}
 
 }  // namespace
 }  // namespace nl::test
