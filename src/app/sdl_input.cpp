@@ -48,6 +48,19 @@ std::optional<Key> map_key(SDL_Keycode k) {
   }
 }
 
+std::optional<Key> map_pad_button(Uint8 b) {
+  switch (b) {
+    case SDL_CONTROLLER_BUTTON_BACK:
+      return Key::Back;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+      return Key::ShoulderLeft;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+      return Key::ShoulderRight;
+    default:
+      return std::nullopt;
+  }
+}
+
 float axis(SDL_GameController* pad, SDL_GameControllerAxis a) {
   // Sticks rest a little off centre; ignore the first 15 %.
   constexpr float kDeadZone = 0.15f;
@@ -90,6 +103,13 @@ void SdlInput::on_mouse_button(const SDL_MouseButtonEvent& b, Input& input) {
   input.queue_pointer(false, AdPointer::covering() ? glm::vec2(-1e6f, -1e6f) : p);
 }
 
+void SdlInput::on_wheel(const SDL_MouseWheelEvent& w, Input& input) {
+  if (AdPointer::covering()) return;
+  float notches = w.preciseY != 0 ? w.preciseY : static_cast<float>(w.y);
+  if (w.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+  if (notches != 0) input.queue_wheel({static_cast<float>(w.mouseX), static_cast<float>(w.mouseY)}, notches);
+}
+
 void SdlInput::on_key(Key k, bool down, Input& input) {
   if (down && AdPointer::covering()) {
     if (k == Key::Back) ads_.back();
@@ -128,6 +148,9 @@ void SdlInput::poll(Engine& engine, Input& input) {
       case SDL_MOUSEMOTION:
         input.queue_pointer_move({static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)});
         break;
+      case SDL_MOUSEWHEEL:
+        on_wheel(ev.wheel, input);
+        break;
       case SDL_WINDOWEVENT:
         // Keys let go while another window has focus never send their key-up.
         if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
@@ -145,8 +168,7 @@ void SdlInput::poll(Engine& engine, Input& input) {
         break;
       case SDL_CONTROLLERBUTTONDOWN:
       case SDL_CONTROLLERBUTTONUP:
-        if (ev.cbutton.button == SDL_CONTROLLER_BUTTON_BACK)
-          on_key(Key::Back, ev.type == SDL_CONTROLLERBUTTONDOWN, input);
+        if (auto k = map_pad_button(ev.cbutton.button)) on_key(*k, ev.type == SDL_CONTROLLERBUTTONDOWN, input);
         break;
       default:
         break;

@@ -1,6 +1,7 @@
 #pragma once
 // The window's events as the engine's input: keys, the mouse as the
-// pointer, a gamepad's back button and driving axes, and the close button.
+// pointer and its wheel, a gamepad's back and shoulder buttons and driving
+// axes, and the close button.
 // The test ads come first: a press on one, and anything while a full-screen
 // ad covers the screen, never reaches the game (key releases excepted, so
 // nothing stays held).
@@ -30,6 +31,7 @@ class SdlInput final : public InputSource {
   void update_axes(Input& input) const;
   void on_mouse_button(const SDL_MouseButtonEvent& b, Input& input);
   void on_key(Key k, bool down, Input& input);
+  void on_wheel(const SDL_MouseWheelEvent& w, Input& input);
   glm::vec2 screen_of(Uint32 window_id) const;
   SDL_Window* window_;
   SDL_GameController* pad_ = nullptr;

@@ -65,6 +65,14 @@ std::unique_ptr<Session> open_session(const RunOptions& o) {
   random::seed(seed);
   log::infof("random seed {}{}", seed, o.seed ? "" : " (drawn; --seed repeats this run)");
   s->physics = physics::attach_bullet_world(*s->engine);
+  if (o.headless) {
+    // Laid out as a window of the same size would be; a window sets its own.
+    const glm::vec2 size = o.window_size ? glm::vec2(static_cast<float>(o.window_size->width),
+                                                     static_cast<float>(o.window_size->height))
+                                         : kUiReference;
+    s->screen = std::make_unique<HeadlessScreen>(size);
+    s->engine->set_renderer(s->screen.get());
+  }
   s->engine->set_prefs(s->prefs.get());
   s->engine->scenes().set_build_list(content->build_list());
   s->engine->scenes().set_builder(content->builder());

@@ -8,6 +8,7 @@
 #include "app/options.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/physics/bullet_world.hpp"
+#include "platform/render/headless_screen.hpp"
 #include "platform/store/sqlite_prefs.hpp"
 
 namespace nl::app {
@@ -22,6 +23,8 @@ struct Session {
   std::filesystem::path data_dir;
   std::unique_ptr<SqlitePrefs> prefs;
   bool memory_overridden = false;  // --memory-mb is process-wide: undone when the run ends
+  /// Headless runs: the window of --size that the pointer meets (outlives the engine).
+  std::unique_ptr<HeadlessScreen> screen;
   std::unique_ptr<Engine> engine;  // declared late: destroyed before the store it writes to
   std::unique_ptr<physics::BulletWorld> physics;  // destroyed before its engine
 

@@ -5,12 +5,10 @@
 #include "platform/ui/ui.hpp"
 
 namespace {
-// A marker on the screen is placed by its rect layout; with centred anchors
-// its anchored position is its local position in the bar.
+// A marker's local position is where its rect sits in the bar.
 void place(const nl::Ref<nl::SceneObject>& icon, float x, float y) {
   if (!icon) return;
   icon->transform.local_position = {x, y, 0};
-  if (auto* rect = icon->get_component<nl::RectLayout>()) rect->anchored_position = {x, y};
 }
 }  // namespace
 

@@ -168,7 +168,7 @@ TEST_P(Progress, MovesTheEnteringVehiclesBarAndMarker) {
   EXPECT_FLOAT_EQ(f.s.game->player_DistanceFiller->fill_amount, c.fraction);
   EXPECT_FLOAT_EQ(pi.transform.local_position.x, c.x);
   EXPECT_FLOAT_EQ(pi.transform.local_position.y, 11);
-  EXPECT_EQ(player_rect.anchored_position, glm::vec2(c.x, 11)) << "where the screen shows it";
+  EXPECT_EQ(player_rect.anchored_position(), glm::vec2(c.x, 11)) << "where the screen shows it";
   EXPECT_FLOAT_EQ(ei.transform.local_position.x, 0) << "the opponent's marker stays";
   f.s.engine.dispatch_trigger_enter(here, *f.rival);
   EXPECT_FLOAT_EQ(f.s.game->enemy_DistanceFiller->fill_amount, c.fraction);

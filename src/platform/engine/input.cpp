@@ -6,7 +6,7 @@ namespace nl {
 namespace {
 constexpr std::array<std::string_view, static_cast<std::size_t>(Key::Count)> kNames = {
     "back", "up", "down", "left", "right", "w", "a", "s", "d",
-    "space", "shift", "n", "c", "r", "enter", "f11"};
+    "space", "shift", "n", "c", "r", "enter", "f11", "lb", "rb"};
 }  // namespace
 
 std::string_view key_name(Key k) { return kNames[static_cast<std::size_t>(k)]; }
@@ -22,6 +22,7 @@ std::optional<Key> key_from_name(std::string_view name) {
 void Input::begin_frame() {
   for (std::size_t i = 0; i < kKeys; ++i) down_[i] = up_[i] = false;
   pointer_down_ = pointer_up_ = false;
+  wheel_ = 0;
   // Taps queued last frame are released now, one frame after going down.
   for (Key k : release_next_) pending_.push_back({Ev::KeyEv, k, false, {}});
   release_next_ = std::move(pending_release_);
@@ -51,6 +52,10 @@ void Input::begin_frame() {
         break;
       case Ev::MoveEv:
         pointer_pos_ = r.pos;
+        break;
+      case Ev::WheelEv:
+        pointer_pos_ = r.pos;
+        wheel_ += r.notches;
         break;
     }
   }

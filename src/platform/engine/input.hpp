@@ -30,6 +30,8 @@ enum class Key : std::uint8_t {
   R,
   Enter,
   F11,
+  ShoulderLeft,   // the gamepad's left shoulder button
+  ShoulderRight,  // and its right one
   Count
 };
 
@@ -46,6 +48,8 @@ class Input {
   bool pointer_up() const { return pointer_up_; }
   bool pointer_held() const { return pointer_held_; }
   glm::vec2 pointer_position() const { return pointer_pos_; }
+  /// Wheel notches this frame: + up (away from the player), - down.
+  float wheel() const { return wheel_; }
 
   /// Analogue driving axes in [-1, 1] that a gamepad or tilt sets.
   float axis_steer() const { return axis_steer_; }
@@ -64,23 +68,27 @@ class Input {
   }
   void queue_pointer(bool down, glm::vec2 pos) { pending_.push_back({Ev::PointerEv, Key::Count, down, pos}); }
   void queue_pointer_move(glm::vec2 pos) { pending_.push_back({Ev::MoveEv, Key::Count, false, pos}); }
+  /// `notches` of the wheel with the pointer at `pos`.
+  void queue_wheel(glm::vec2 pos, float notches) { pending_.push_back({Ev::WheelEv, Key::Count, false, pos, notches}); }
 
   /// The engine's input step: clears the one-frame flags and applies the queue.
   void begin_frame();
 
  private:
   static constexpr std::size_t idx(Key k) { return static_cast<std::size_t>(k); }
-  enum class Ev : std::uint8_t { KeyEv, PointerEv, MoveEv };
+  enum class Ev : std::uint8_t { KeyEv, PointerEv, MoveEv, WheelEv };
   struct Raw {
     Ev kind;
     Key key;
     bool down;
     glm::vec2 pos;
+    float notches = 0;
   };
   static constexpr std::size_t kKeys = static_cast<std::size_t>(Key::Count);
   bool down_[kKeys] = {}, held_[kKeys] = {}, up_[kKeys] = {};
   bool pointer_down_ = false, pointer_up_ = false, pointer_held_ = false;
   glm::vec2 pointer_pos_{0, 0};
+  float wheel_ = 0;
   float axis_steer_ = 0, axis_throttle_ = 0;
   std::vector<Raw> pending_;
   std::vector<Key> pending_release_, release_next_;

@@ -1,5 +1,7 @@
 #include "platform/render/gl_painter.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 namespace nl::gl {
@@ -50,6 +52,7 @@ Painter::~Painter() {
 }
 
 void Painter::begin(glm::vec2 size) {
+  size_ = size;
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
@@ -63,8 +66,27 @@ void Painter::begin(glm::vec2 size) {
 }
 
 void Painter::end() {
+  if (clipping_) glDisable(GL_SCISSOR_TEST);
+  clipping_ = false;
   glBindVertexArray(0);
   glDisable(GL_BLEND);
+}
+
+void Painter::clip(const UiRect& r) {
+  const bool whole = r.min.x <= 0 && r.min.y <= 0 && r.max.x >= size_.x && r.max.y >= size_.y;
+  if (whole) {
+    if (clipping_) glDisable(GL_SCISSOR_TEST);
+    clipping_ = false;
+    return;
+  }
+  if (!clipping_) glEnable(GL_SCISSOR_TEST);
+  clipping_ = true;
+  // GL counts rows from the bottom.
+  const GLint x = static_cast<GLint>(std::floor(r.min.x));
+  const GLint y = static_cast<GLint>(std::floor(size_.y - r.max.y));
+  const GLsizei w = static_cast<GLsizei>(std::max(0.0f, std::ceil(r.max.x) - std::floor(r.min.x)));
+  const GLsizei h = static_cast<GLsizei>(std::max(0.0f, std::ceil(r.max.y) - std::floor(r.min.y)));
+  glScissor(x, y, w, h);
 }
 
 void Painter::triangles(const std::vector<UiVertex>& v, Color c, GLuint tex, int mode) {

@@ -31,6 +31,8 @@ class Painter {
   void picture(const UiRect& r, glm::vec2 uv0, glm::vec2 uv1, Color c, GLuint tex) { quad(r, uv0, uv1, c, tex, kPicture); }
   /// `text` centred in `r` at `px` pixels; nothing without a font.
   void text(const Font* font, std::string_view text, float px, const UiRect& r, Color c);
+  /// Draws only inside `r` from now on (the whole screen: no clip).
+  void clip(const UiRect& r);
   /// A frame of `width` pixels just inside `r`.
   void outline(const UiRect& r, float width, Color c);
 
@@ -40,6 +42,8 @@ class Painter {
 
  private:
   Program program_;
+  glm::vec2 size_{0, 0};
+  bool clipping_ = false;
   GLuint vao_ = 0, vbo_ = 0;
   std::vector<UiVertex> scratch_;
 };

@@ -20,11 +20,12 @@ void UiPass::draw(Engine& engine, glm::vec2 size, glm::vec2 pointer, TextureCach
   const bool held = engine.input().pointer_held();
   for (const UiNode& n : layout_ui(engine, size)) {
     const SceneObject& o = *n.object;
+    p.clip(n.clip);
     const Button* button = o.get_component<Button>();
     float highlight = 1;
     if (button && button->enabled()) {
       if (!button->interactable) highlight = 0.6f;
-      else if (n.rect.contains(pointer)) highlight = held ? 0.8f : 1.15f;
+      else if (n.visible().contains(pointer)) highlight = held ? 0.8f : 1.15f;
     }
     if (const Image* img = o.get_component<Image>(); img && img->enabled()) {
       const float fill = std::clamp(img->fill_amount, 0.0f, 1.0f);
@@ -46,6 +47,7 @@ void UiPass::draw(Engine& engine, glm::vec2 size, glm::vec2 pointer, TextureCach
     if (const Text* txt = o.get_component<Text>(); txt && txt->enabled())
       p.text(font, txt->text, txt->font_size * n.scale, n.rect, txt->color);
   }
+  p.clip({{0, 0}, size});
   if (!overlay.empty() && font) {
     const float px = 18 * ui_scale(size);
     const float w = font->measure(overlay, px) + px;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <glm/common.hpp>
+
 #include "platform/engine/engine.hpp"
 #include "platform/ui/ui.hpp"
 
@@ -21,7 +23,7 @@ Box place(const RectLayout& r, const Box& parent) {
   // `size` adds to the anchors' span (equal anchors: it is the size).
   const glm::vec2 size = (amax - amin) + r.size;
   const glm::vec2 anchor_ref = amin + (amax - amin) * r.pivot;
-  const glm::vec2 pivot_pos = anchor_ref + r.anchored_position;
+  const glm::vec2 pivot_pos = anchor_ref + r.anchored_position();
   Box b;
   b.min = pivot_pos - size * r.pivot;
   b.max = b.min + size;
@@ -32,6 +34,7 @@ struct Walker {
   std::vector<UiNode>& out;
   float scale;
   float screen_h;
+  UiRect screen;
 
   UiRect to_screen(const Box& b) const {
     UiRect r;
@@ -40,12 +43,15 @@ struct Walker {
     return r;
   }
 
-  void walk(SceneObject& o, const Box& parent) {
+  void walk(SceneObject& o, const Box& parent, const UiRect& clip) {
     if (!o.active_self()) return;
     Box b = parent;
     if (const auto* r = o.get_component<RectLayout>()) b = place(*r, parent);
-    out.push_back({&o, to_screen(b), scale});
-    for (const auto& ch : o.children()) walk(*ch, b);
+    const UiRect rect = to_screen(b);
+    out.push_back({&o, rect, scale, clip});
+    const ScrollView* view = o.get_component<ScrollView>();
+    const UiRect inner = view && view->enabled() ? rect.clipped_to(clip) : clip;
+    for (const auto& ch : o.children()) walk(*ch, b, inner);
   }
 };
 
@@ -53,14 +59,20 @@ void find_canvases(SceneObject& o, Walker& w, const Box& screen) {
   if (!o.active_self()) return;
   if (o.get_component<RectLayout>()) {
     // The canvas itself always covers the screen, whatever its own rect says.
-    w.out.push_back({&o, w.to_screen(screen), w.scale});
-    for (const auto& ch : o.children()) w.walk(*ch, screen);
+    w.out.push_back({&o, w.to_screen(screen), w.scale, w.screen});
+    for (const auto& ch : o.children()) w.walk(*ch, screen, w.screen);
     return;
   }
   for (const auto& ch : o.children()) find_canvases(*ch, w, screen);
 }
 
 }  // namespace
+
+UiRect UiRect::clipped_to(const UiRect& o) const {
+  UiRect r{glm::max(min, o.min), glm::min(max, o.max)};
+  if (r.empty()) r.max = r.min;
+  return r;
+}
 
 float ui_scale(glm::vec2 screen, glm::vec2 reference) {
   if (screen.x <= 0 || screen.y <= 0 || reference.x <= 0 || reference.y <= 0) return 1;
@@ -69,7 +81,7 @@ float ui_scale(glm::vec2 screen, glm::vec2 reference) {
 
 std::vector<UiNode> layout_ui(const Engine& engine, glm::vec2 screen, glm::vec2 reference) {
   std::vector<UiNode> out;
-  Walker w{out, ui_scale(screen, reference), screen.y};
+  Walker w{out, ui_scale(screen, reference), screen.y, UiRect{{0, 0}, screen}};
   const Box canvas{{0, 0}, screen / w.scale};
   // What outlives scene loads (the ad service's loading overlay) stays on top
   // of each new scene's screens.

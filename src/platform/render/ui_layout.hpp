@@ -17,6 +17,9 @@ struct UiRect {
   glm::vec2 max{0, 0};
   glm::vec2 size() const { return max - min; }
   bool contains(glm::vec2 p) const { return p.x >= min.x && p.x < max.x && p.y >= min.y && p.y < max.y; }
+  bool empty() const { return max.x <= min.x || max.y <= min.y; }
+  /// The part of this rect inside `o` (empty when they do not meet).
+  UiRect clipped_to(const UiRect& o) const;
 };
 
 struct UiNode {
@@ -24,6 +27,11 @@ struct UiNode {
   UiRect rect;
   /// Screen pixels per reference unit (font sizes scale by it too).
   float scale = 1;
+  /// Where the object can be seen: a scroll view shows its content only
+  /// inside its own rect. The screen for everything else.
+  UiRect clip;
+  /// What of the object is drawn and can be pressed.
+  UiRect visible() const { return rect.clipped_to(clip); }
 };
 
 /// The reference resolution the menus and level screens are authored for.

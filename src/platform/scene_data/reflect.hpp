@@ -364,6 +364,19 @@ class TypeBuilder {
     return *this;
   }
 
+  /// A field kept elsewhere than in a member (the owner's transform, say):
+  /// `get(const C&)` reads it, `set(C&, M)` writes it and may throw BindError.
+  template <class M, class Get, class Set>
+  TypeBuilder& property(const char* name, Get get, Set set) {
+    FieldDesc f;
+    f.name = name;
+    f.expected = FieldTraits<M>::describe();
+    f.get = [get](const Component& c) { return FieldTraits<M>::to_json(get(static_cast<const C&>(c))); };
+    f.set = [set](Component& c, const json& j, const RefResolver& r) { set(static_cast<C&>(c), FieldTraits<M>::from_json(j, r)); };
+    d_.fields.push_back(std::move(f));
+    return *this;
+  }
+
   template <class R>
   TypeBuilder& op(const char* name, R (C::*fn)()) {
     d_.ops.push_back({name, ArgKind::None, [fn](Component& c, const OpArg&) { invoke(c, [&] { return (static_cast<C&>(c).*fn)(); }); }});

@@ -35,6 +35,8 @@ void Button::on_disable() {
   if (g_held.get() == this) g_held.reset();
 }
 
+void Button::cancel_held() { g_held.reset(); }
+
 NL_REGISTER_TYPE(Button) {
   t.field("on_click", &Button::on_click).field("interactable", &Button::interactable).op("press", &Button::press);
 }

@@ -19,8 +19,13 @@ class RectLayout : public Component {
   glm::vec2 anchor_min{0.5f, 0.5f};
   glm::vec2 anchor_max{0.5f, 0.5f};
   glm::vec2 pivot{0.5f, 0.5f};
-  glm::vec2 anchored_position{0, 0};
   glm::vec2 size{100, 100};
+
+  /// The pivot's offset from the anchors' reference point, in canvas units.
+  /// It is the object's local position (x, y): there is one position, so a
+  /// behaviour that moves a UI object's transform moves what the screen shows.
+  glm::vec2 anchored_position() const;
+  void set_anchored_position(glm::vec2 p);
 };
 
 class Image : public Component {
@@ -54,6 +59,9 @@ class Button : public Component {
   void on_pointer_down() override;
   void on_pointer_up() override;
   void on_disable() override;
+  /// The held button forgets its press (the pointer went on to drag a scroll
+  /// view): its release presses nothing.
+  static void cancel_held();
 };
 
 /// Calls `on_change` with its value whenever the value changes.
@@ -67,6 +75,35 @@ class Slider : public Component {
   void slide(float v);
   /// Sets the value without calling `on_change`.
   void set_value_without_notify(float v);
+};
+
+/// A horizontal scroll view over `content`, whose children are cards of one
+/// width set out left to right. The player moves the content with a pointer
+/// drag that starts anywhere on the view, the wheel over it, the Left/Right
+/// keys and the gamepad's shoulder buttons; what lies outside the view's
+/// rect is neither drawn nor pressed. The player's moves are bounded to the
+/// cards: from the first card at the view's first place (half the gap between
+/// cards from its left edge) to the last card at that place. A behaviour may
+/// still set the content anywhere; the next move of the player brings it back.
+class ScrollView : public Component {
+ public:
+  Ref<SceneObject> content;
+
+  /// Moves the content by `units` (canvas units, + to the right), bounded.
+  void scroll_by(float units);
+  /// Moves `cards` card places (+ shows later cards), to the card grid.
+  void step(int cards);
+  /// The content's x at the first card's place and at the last card's.
+  float first_x() const;
+  float last_x() const;
+
+  void on_frame() override;
+
+ private:
+  // The first card's x and the spacing of the cards, in content units; false without cards.
+  bool grid(float& first_card_x, float& spacing, float& width) const;
+  float content_x() const;
+  void set_content_x(float x);
 };
 
 }  // namespace nl

@@ -21,7 +21,7 @@ RectLayout& rect(SceneObject& o, glm::vec2 amin, glm::vec2 amax, glm::vec2 pivot
   r.anchor_min = amin;
   r.anchor_max = amax;
   r.pivot = pivot;
-  r.anchored_position = pos;
+  r.set_anchored_position(pos);
   r.size = size;
   return r;
 }

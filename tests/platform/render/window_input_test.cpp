@@ -105,5 +105,48 @@ TEST_F(SdlEvents, HeldKeysDriveTheControls) {
   engine.set_input_source(nullptr);
 }
 
+// What moves the level list: the wheel (where the pointer is) and the
+// gamepad's shoulder buttons.
+TEST_F(SdlEvents, WheelAndShoulderButtonsReachTheInput) {
+  Engine engine;
+  app::SdlInput input;
+  engine.set_input_source(&input);
+  engine.run_frame();
+  auto wheel = [](int y, bool flipped) {
+    SDL_Event ev{};
+    ev.type = SDL_MOUSEWHEEL;
+    ev.wheel.y = y;
+    ev.wheel.preciseY = static_cast<float>(y);
+    ev.wheel.direction = flipped ? SDL_MOUSEWHEEL_FLIPPED : SDL_MOUSEWHEEL_NORMAL;
+    ev.wheel.mouseX = 320;
+    ev.wheel.mouseY = 240;
+    SDL_PushEvent(&ev);
+  };
+  auto pad = [](SDL_GameControllerButton b, bool down) {
+    SDL_Event ev{};
+    ev.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+    ev.cbutton.button = static_cast<Uint8>(b);
+    SDL_PushEvent(&ev);
+  };
+  wheel(1, false);
+  engine.run_frame();
+  EXPECT_EQ(engine.input().wheel(), 1.0f) << "up, away from the player";
+  EXPECT_EQ(engine.input().pointer_position(), glm::vec2(320, 240));
+  wheel(2, true);
+  engine.run_frame();
+  EXPECT_EQ(engine.input().wheel(), -2.0f) << "a flipped wheel reports the other way";
+  engine.run_frame();
+  EXPECT_EQ(engine.input().wheel(), 0.0f) << "notches last one frame";
+  pad(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, true);
+  engine.run_frame();
+  EXPECT_TRUE(engine.input().key_down(Key::ShoulderLeft));
+  pad(SDL_CONTROLLER_BUTTON_LEFTSHOULDER, false);
+  pad(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, true);
+  engine.run_frame();
+  EXPECT_FALSE(engine.input().key_held(Key::ShoulderLeft));
+  EXPECT_TRUE(engine.input().key_down(Key::ShoulderRight));
+  engine.set_input_source(nullptr);
+}
+
 }  // namespace
 }  // namespace nl::test

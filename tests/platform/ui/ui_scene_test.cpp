@@ -33,7 +33,7 @@ TEST(UiScene, EveryFieldBindsByName) {
   auto* rect = play->get_component<RectLayout>();
   EXPECT_EQ(rect->anchor_max, glm::vec2(1, 1));
   EXPECT_EQ(rect->pivot, glm::vec2(0, 1));
-  EXPECT_EQ(rect->anchored_position, glm::vec2(10, -20));
+  EXPECT_EQ(rect->anchored_position(), glm::vec2(10, -20));
   EXPECT_EQ(rect->size, glm::vec2(200, 80));
   EXPECT_EQ(play->get_component<Image>()->sprite, "play.png");
   EXPECT_EQ(play->get_component<Image>()->color, (Color{1, 0, 0, 1}));
