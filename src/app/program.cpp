@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "app/app.hpp"
+#include "app/build_info.hpp"
 #include "app/console/console.hpp"
 #include "app/session.hpp"
 #include "platform/scene_data/loader.hpp"
@@ -38,7 +39,7 @@ int main_entry(int argc, char** argv) {
 
 int run_program(const RunOptions& o, std::istream& in, std::ostream& out, std::ostream& err) {
   if (o.version) {
-    out << "nitrolane " << NL_VERSION << '\n';
+    out << version_line() << '\n';
     return 0;
   }
   apply_quiet_env();

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "ads-and-services/services_setup.hpp"
+#include "app/build_info.hpp"
 #include "platform/ads/ads.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/engine/random.hpp"
@@ -41,10 +42,11 @@ std::unique_ptr<Session> open_session(const RunOptions& o) {
     throw StartupError(fmt::format("nitrolane: cannot use the data dir {}: {}", s->data_dir.string(),
                                    ec ? ec.message() : "not a directory"));
   log::open_file(s->data_dir / "nitrolane.log");
-  log::infof("nitrolane {} starting; data dir {}", NL_VERSION, s->data_dir.string());
+  log::infof("{} starting; data dir {}", version_line(), s->data_dir.string());
   s->prefs = SqlitePrefs::open(prefs_file(s->data_dir));
 
   fs::path root = o.content ? *o.content : default_content_root();
+  log::infof("content from {}", root.string());
   std::shared_ptr<const Content> content;
   try {
     content = std::make_shared<const Content>(Content::open(root));

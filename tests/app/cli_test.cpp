@@ -4,7 +4,9 @@
 #include <stb_image.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -91,7 +93,6 @@ TEST_F(Cli, Contract) {
     std::vector<std::string> env = {};
   };
   const std::vector<Row> rows = {
-      {{"--version"}, 0, "nitrolane " NL_VERSION "\n", ""},
       {{"--prefs", "--data-dir", "{empty}"}, 0, "{}\n", ""},
       {{"--bogus"}, 2, "", "--bogus"},
       {{"--headless", "stray"}, 2, "", "stray"},
@@ -154,6 +155,22 @@ TEST_F(Cli, Contract) {
   EXPECT_TRUE(fs::is_empty(empty_.path())) << "--prefs created files in an empty data dir";
   EXPECT_TRUE(fs::exists(data_ / "prefs.sqlite3"));
   EXPECT_THAT(slurp(data_ / "nitrolane.log"), HasSubstr("scene Start loaded"));
+}
+
+// The commit comes from the tree the binary was built from; outside git it is
+// "unknown".
+TEST_F(Cli, VersionNamesTheCommitItWasBuiltFrom) {
+  std::string commit = "unknown";
+  if (FILE* p = ::popen("git -C " NL_SOURCE_DIR " rev-parse --short=12 HEAD 2>/dev/null", "r")) {
+    char buf[64] = {};
+    if (std::fgets(buf, sizeof buf, p) && buf[0] != '\0') commit = std::string(buf, std::strcspn(buf, "\n"));
+    ::pclose(p);
+  }
+  Result r = run_nitrolane({"--version"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_THAT(r.out, ::testing::MatchesRegex("nitrolane " NL_VERSION " \\(commit [0-9a-f]{12}(-dirty)?\\)\n|"
+                                              "nitrolane " NL_VERSION " \\(commit unknown\\)\n"));
+  EXPECT_THAT(r.out, HasSubstr("(commit " + commit));
 }
 
 TEST_F(Cli, PrefsOfAMissingDirCreateNothing) {
