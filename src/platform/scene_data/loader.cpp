@@ -199,17 +199,11 @@ std::shared_ptr<const Content> current_content_shared() {
 fs::path default_content_root() {
   if (const char* env = std::getenv("NITROLANE_CONTENT"); env && *env) return env;
   std::error_code ec;
-  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  if (!ec) {
-    fs::path beside = (exe.parent_path() / ".." / "data").lexically_normal();
-    if (fs::is_regular_file(beside / "scenes" / "build_list.json", ec)) return beside;
-  }
-#ifdef NL_SOURCE_DATA_DIR
-  return NL_SOURCE_DATA_DIR;
-#else
-  // This file is src/platform/scene_data/loader.cpp in the source tree.
-  return (fs::path(__FILE__).parent_path() / ".." / ".." / ".." / "data").lexically_normal();
-#endif
+  const fs::path bin = fs::read_symlink("/proc/self/exe", ec).parent_path();
+  const fs::path installed = (bin / ".." / "share" / "nitrolane").lexically_normal();
+  for (const fs::path& root : {installed, bin / "data", (bin / ".." / "data").lexically_normal()})
+    if (fs::is_regular_file(root / "scenes" / "build_list.json", ec)) return root;
+  return installed;
 }
 
 }  // namespace nl

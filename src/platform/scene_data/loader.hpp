@@ -70,8 +70,11 @@ bool config_bool(std::string_view dotted_key, bool def);
 /// Checks a config document against the keys the game knows; throws LoadError.
 void validate_config(const nlohmann::json& config, const std::string& file);
 
-/// The shipped content root: $NITROLANE_CONTENT if set, else <dir of the
-/// executable>/../data if it has scenes/build_list.json, else the source tree's data/.
+/// The shipped content root, found from where the executable is, never from
+/// where it was built: $NITROLANE_CONTENT if set, else the first of
+/// <bin>/../share/nitrolane (installed), <bin>/data and <bin>/../data (the
+/// build tree's link to data/) that has scenes/build_list.json, else the
+/// installed path (which then fails to open, naming it).
 std::filesystem::path default_content_root();
 
 }  // namespace nl
