@@ -2,6 +2,7 @@
 // The program's ways of running. main() only calls main_entry(); tests call
 // the rest in-process.
 #include <iosfwd>
+#include <string>
 
 #include "app/options.hpp"
 
@@ -31,6 +32,10 @@ int run_headless(Session& s, const RunOptions& o);
 /// --frames / --max-game-seconds limit is reached. Exits 2 when no window
 /// can be opened.
 int run_windowed(Session& s, const RunOptions& o, std::ostream& err);
+
+/// A player who started the game from a menu sees no stderr: `text` in a
+/// message box, when a display is there to show one.
+void show_error_box(const std::string& text);
 
 /// Runs a console script in a window; with --screenshot, the last frame the
 /// script ran is written when it ends. Exits 2 when no window can be opened.

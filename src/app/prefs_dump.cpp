@@ -3,6 +3,7 @@
 
 #include "app/app.hpp"
 #include "platform/store/data_dir.hpp"
+#include "platform/store/data_dir_lock.hpp"
 #include "platform/store/prefs_json.hpp"
 #include "platform/store/sqlite_prefs.hpp"
 
@@ -41,6 +42,9 @@ int print_prefs(const RunOptions& o, std::ostream& out, std::ostream& err) {
     out << "{}\n";
     return 0;
   }
+  // A game starting now waits for this read; a game already running keeps its dir, and the
+  // store's own locking gives this read the values it has committed.
+  DataDirLock::Result reading = DataDirLock::lock_for_reading(dir);
   auto prefs = SqlitePrefs::open(file);
   if (prefs->in_memory()) {
     err << "nitrolane: cannot read the store " << file.string() << '\n';

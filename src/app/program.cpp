@@ -19,6 +19,10 @@ int run_any_script(std::istream& script, std::ostream& out, std::ostream& err, c
   try {
     auto session = open_session(fixed_time);
     return run_windowed_script(*session, script, out, err, o);
+  } catch (const DataDirBusy& e) {
+    err << e.what() << '\n';
+    show_error_box(e.message);
+    return 2;
   } catch (const StartupError& e) {
     err << e.what() << '\n';
     return 2;
@@ -60,6 +64,10 @@ int run_program(const RunOptions& o, std::istream& in, std::ostream& out, std::o
   try {
     auto session = open_session(o);
     return o.headless ? run_headless(*session, o) : run_windowed(*session, o, err);
+  } catch (const DataDirBusy& e) {
+    err << e.what() << '\n';
+    if (!o.headless) show_error_box(e.message);
+    return 2;
   } catch (const StartupError& e) {
     err << e.what() << '\n';
     return 2;

@@ -26,6 +26,7 @@ Session::~Session() {
   prefs.reset();
   if (memory_overridden) SystemInfo::override_memory_mb(0);
   log::close_file();
+  dir_lock.reset();
 }
 
 void apply_quiet_env() {
@@ -41,8 +42,17 @@ std::unique_ptr<Session> open_session(const RunOptions& o) {
   if (ec || !fs::is_directory(s->data_dir))
     throw StartupError(fmt::format("nitrolane: cannot use the data dir {}: {}", s->data_dir.string(),
                                    ec ? ec.message() : "not a directory"));
+  // Before the log or the store is touched: they belong to the game that holds the dir.
+  DataDirLock::Result locked = DataDirLock::lock_for_game(s->data_dir);
+  if (locked.outcome == DataDirLock::Outcome::Busy) {
+    std::string msg = busy_message(s->data_dir);
+    throw DataDirBusy("nitrolane: " + msg, msg);
+  }
+  s->dir_lock = std::move(locked.lock);
   log::open_file(s->data_dir / "nitrolane.log");
   log::infof("{} starting; data dir {}", version_line(), s->data_dir.string());
+  // A dir where no lock can be had (read-only, no flock) is played unguarded rather than not at all.
+  if (locked.outcome == DataDirLock::Outcome::Error) log::warnf("the data dir is not locked: {}", locked.error);
   s->prefs = SqlitePrefs::open(prefs_file(s->data_dir));
 
   fs::path root = o.content ? *o.content : default_content_root();

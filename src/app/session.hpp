@@ -3,12 +3,14 @@
 // store and log file, the checked content root, and an engine holding both.
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "app/options.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/physics/bullet_world.hpp"
 #include "platform/render/headless_screen.hpp"
+#include "platform/store/data_dir_lock.hpp"
 #include "platform/store/sqlite_prefs.hpp"
 
 namespace nl::app {
@@ -19,8 +21,17 @@ class StartupError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+/// Another game is running on the data dir; what() is the line for stderr.
+class DataDirBusy : public StartupError {
+ public:
+  DataDirBusy(const std::string& line, std::string message) : StartupError(line), message(std::move(message)) {}
+  /// The text without the program's name, for a message box.
+  std::string message;
+};
+
 struct Session {
   std::filesystem::path data_dir;
+  std::optional<DataDirLock> dir_lock;  // first in, last out: held while anything can write to the dir
   std::unique_ptr<SqlitePrefs> prefs;
   bool memory_overridden = false;  // --memory-mb is process-wide: undone when the run ends
   /// Headless runs: the window of --size that the pointer meets (outlives the engine).
@@ -34,9 +45,10 @@ struct Session {
   ~Session();
 };
 
-/// Creates the data dir, opens its store and log file, opens the content
-/// root and builds every scene of its build list once to check it, then
-/// makes the engine. Throws StartupError.
+/// Creates and locks the data dir (DataDirBusy when another game holds it),
+/// opens its store and log file, opens the content root and builds every
+/// scene of its build list once to check it, then makes the engine. Throws
+/// StartupError.
 std::unique_ptr<Session> open_session(const RunOptions& o);
 
 /// Loads build index 0 between frames. Throws StartupError.

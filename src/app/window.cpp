@@ -133,6 +133,11 @@ void apply_vsync(const RunOptions& o, int& applied) {
 
 }  // namespace
 
+void show_error_box(const std::string& text) {
+  // No display: stderr has said it already.
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Nitro Lane", text.c_str(), nullptr);
+}
+
 int run_windowed(Session& s, const RunOptions& o, std::ostream& err) {
   Window win;
   if (int status = open_window(win, o, err)) return status;
