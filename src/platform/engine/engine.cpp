@@ -230,7 +230,8 @@ std::vector<Component*> Engine::hook_snapshot(HookPass& pass) {
 void Engine::run_hook_pass(HookPass& pass, const char* what, void (Component::*hook)()) {
   for (Component* c : hook_snapshot(pass)) {
     if (!c->enable_delivered_ || !c->started_ || c->destroyed_) continue;
-    guarded(what, c, [c, hook] { (c->*hook)(); });
+    // By reference: two pointers fit in std::function itself, so no hook call allocates.
+    guarded(what, c, [&c, &hook] { (c->*hook)(); });
     if (c->unused_hooks_ & pass.hook) pass.stale = true;
   }
 }

@@ -78,6 +78,16 @@ class SceneObject : public Lifetime {
     }
     return nullptr;
   }
+  /// get_component<T>() for a caller that asks every step, kept in `kept`.
+  /// Components are only ever added at the end, so the one found stays the
+  /// first of its kind until it is destroyed.
+  template <class T>
+  T* get_component(Ref<T>& kept) const {
+    if (T* t = kept.get(); t && !t->destroyed_ && t->object_ == this) return t;
+    T* t = get_component<T>();
+    kept = Ref<T>(t);
+    return t;
+  }
   template <class T>
   T* get_component_in_children(bool include_inactive = false) const {
     if (auto* t = get_component<T>()) return t;

@@ -80,7 +80,7 @@ const std::vector<glm::vec3>& AIDriver::current_route() {
 }
 
 void AIDriver::on_physics_step() {
-  auto* v = get_component<VehicleController>();
+  auto* v = object().get_component(vehicle_);
   if (!v || !v->accepts_control) return;
   const std::vector<glm::vec3>& pts = current_route();
   if (pts.size() < 2) return;

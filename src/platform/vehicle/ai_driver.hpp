@@ -63,6 +63,7 @@ class AIDriver : public Component {
   const SceneObject* route_path_ = nullptr;
   float route_lane_ = 0;
   bool route_valid_ = false;
+  Ref<VehicleController> vehicle_;  // looked up last (asked for on every step)
 };
 
 }  // namespace nl

@@ -253,7 +253,7 @@ void VehicleController::drive_step() {
   RigidBody* rb = body();
   auto* world = physics::BulletWorld::of(engine());
   if (!rb || !world || !rb->is_active_and_enabled()) return;
-  if (!get_component<BoxCollider>()) {
+  if (!object().get_component(chassis_)) {
     auto& chassis = object().add_component<BoxCollider>();
     chassis.size = chassis_size;
     chassis.center = chassis_center;

@@ -11,7 +11,7 @@
 
 namespace nl {
 
-RigidBody* VehicleController::body() const { return get_component<RigidBody>(); }
+RigidBody* VehicleController::body() const { return object().get_component(body_); }
 
 float VehicleController::speed_kmh() const {
   RigidBody* b = body();

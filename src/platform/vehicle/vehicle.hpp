@@ -14,6 +14,7 @@
 
 namespace nl {
 
+class BoxCollider;
 class RigidBody;
 
 class VehicleController : public Component {
@@ -86,6 +87,11 @@ class VehicleController : public Component {
   /// game's nitro step; does nothing without a physics backend or a rigid body.
   void drive_step();
   // ---- end of the raycast drive --------------------------------------------------
+
+ private:
+  // The body and chassis box looked up last (asked for on every step).
+  mutable Ref<RigidBody> body_;
+  Ref<BoxCollider> chassis_;
 };
 
 }  // namespace nl
