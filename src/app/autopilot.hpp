@@ -36,6 +36,8 @@ struct PathFollower {
   float look_ahead = 8;
   std::vector<float> at;  // distance along the path to each point
   BendProfile bends;      // of points, made with `at`
+  // Each segment's middle (x, z) and half its length, to pass over far ones.
+  std::vector<glm::vec3> spans;
   float line = 0, dodge = 0, other_line = 0, home_line = 0;
   bool started = false;
   // Looked up once: a scene walk every frame would cost more than the drive.

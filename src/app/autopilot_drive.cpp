@@ -49,21 +49,41 @@ struct OnPath {
   std::size_t seg;  // end point of the segment
 };
 
-OnPath project(const std::vector<glm::vec3>& pts, const std::vector<float>& at, std::size_t from, std::size_t to,
-               glm::vec3 p) {
+OnPath project(const std::vector<glm::vec3>& pts, const std::vector<float>& at, const std::vector<glm::vec3>& spans,
+               std::size_t from, std::size_t to, glm::vec3 p) {
   OnPath best{0, 0, 1};
   float best_d = std::numeric_limits<float>::infinity();
-  for (std::size_t i = std::max<std::size_t>(from, 1); i < std::min(to, pts.size()); ++i) {
+  std::size_t best_i = 0;
+  auto test = [&](std::size_t i) {
     const glm::vec3 seg = flat(pts[i] - pts[i - 1]);
     const float len2 = glm::dot(seg, seg);
     const float t = len2 > 0 ? std::clamp(glm::dot(flat(p - pts[i - 1]), seg) / len2, 0.0f, 1.0f) : 0.0f;
     const glm::vec3 near = pts[i - 1] + seg * t;
     const float d = glm::length(flat(p - near));
-    if (d < best_d) {
+    // The first segment of the nearest, whatever order they are tried in.
+    if (d < best_d || (d == best_d && i < best_i)) {
       best_d = d;
+      best_i = i;
       const glm::vec3 dir = len2 > 0 ? seg / std::sqrt(len2) : glm::vec3(0, 0, 1);
       best = {at[i - 1] + t * (at[i] - at[i - 1]), glm::dot(flat(p - near), right_of(dir)), i};
     }
+  };
+  auto off2 = [&](std::size_t i) {
+    const float ox = p.x - spans[i - 1].x, oz = p.z - spans[i - 1].y;
+    return ox * ox + oz * oz;
+  };
+  const std::size_t first = std::max<std::size_t>(from, 1), end = std::min(to, pts.size());
+  // The segment with the nearest middle first: the best so far is then close,
+  // and the rest mostly fall to the test below.
+  std::size_t probe = first;
+  for (std::size_t i = first + 1; i < end; ++i)
+    if (off2(i) < off2(probe)) probe = i;
+  if (probe < end) test(probe);
+  for (std::size_t i = first; i < end; ++i) {
+    // No point of a segment is nearer than its middle less half its length: a
+    // segment that cannot come as near as the best so far cannot tie it either.
+    const float reach = best_d + spans[i - 1].z;
+    if (i != probe && off2(i) <= reach * reach * 1.0001f + 1e-6f) test(i);
   }
   return best;
 }
@@ -97,11 +117,16 @@ void PathFollower::drive(VehicleController& v) {
     at.assign(points.size(), 0);
     for (std::size_t i = 1; i < points.size(); ++i) at[i] = at[i - 1] + glm::length(flat(points[i] - points[i - 1]));
     bends = BendProfile(points);
+    spans.clear();
+    for (std::size_t i = 1; i < points.size(); ++i) {
+      const glm::vec3 mid = (points[i - 1] + points[i]) * 0.5f;
+      spans.emplace_back(mid.x, mid.z, glm::length(flat(points[i] - points[i - 1])) * 0.5f * 1.0001f + 1e-3f);
+    }
   }
   // Where the car is on the path: searched a little way on from the last
   // place, so a spin never throws it to the end of the road.
   const std::size_t from = next == 0 ? 1 : next;
-  const OnPath me = project(points, at, from - std::min<std::size_t>(from - 1, 2), from + 12, pos);
+  const OnPath me = project(points, at, spans, from - std::min<std::size_t>(from - 1, 2), from + 12, pos);
   next = me.seg;
   if (!started) {
     // Start in the lane the car stands in; the other lane is the path's own or the next one over.
@@ -122,7 +147,7 @@ void PathFollower::drive(VehicleController& v) {
     float kmh = 0;
   } mine, other;
   for (SceneObject* c : others(*this)) {
-    const OnPath p = project(points, at, from > 4 ? from - 4 : 1, from + 40, c->world_position());
+    const OnPath p = project(points, at, spans, from > 4 ? from - 4 : 1, from + 40, c->world_position());
     const float ahead = p.s - me.s;
     // A rival comes up from behind faster than the traffic: look further back for it.
     const bool rival = c->tag == "Enemy";
