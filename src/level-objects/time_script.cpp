@@ -27,7 +27,11 @@ nl::Routine TimeScript::zero_test_chain() {
     // Exactly zero: the value falls by whole seconds and this runs twice a
     // second, so the time-over usually runs twice, and never once below zero.
     if (TimerVal == 0) {
-      if (auto* g = Gameplay_Script_Handler::gsh.get()) g->timeoverToFail = true;
+      Gameplay_Script_Handler* g = Gameplay_Script_Handler::gsh.get();
+      // Once the level has ended (the offer closed into the fail dialog, say),
+      // a clock still at zero opens nothing over the outcome.
+      if (g && g->level_complete_or_fail_event) continue;
+      if (g) g->timeoverToFail = true;
       WatchVideoActive();
     }
   }

@@ -10,6 +10,7 @@
 // Field names are the scene's (and the console's) names for them, quirks
 // included. Every bool starts false; the scene sets the references.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,7 +89,7 @@ class Gameplay_Script_Handler : public nl::Behaviour {
   /// Scene settings: when set, the countdown hands control over at once and a
   /// time-over fails the level without a continue offer.
   bool isRewardedVideo_hit = false, isRewardedVideo_timeover = false;
-  /// Working copy of the XP total while it counts up.
+  /// The XP total the label shows while it counts up (the store already holds the award).
   std::int32_t xp = 0;
   nl::Ref<starFxController> stars;
   nl::Ref<nl::Text> Xptext;
@@ -211,10 +212,14 @@ class Gameplay_Script_Handler : public nl::Behaviour {
   /// The level child to play when `wanted` names no playable level child.
   std::int32_t nearest_level(std::int32_t wanted, bool race) const;
   bool race_mode() const;
+  /// What one step of the XP count adds: the level's award is eleven of them.
+  std::int32_t xp_step() const;
 
   // The frame the scene was built in: the creation step counts as part of
   // the scene's first frame.
   std::uint64_t created_frame_ = 0;
   // Pause slow-downs not yet run, so a resume can call them off.
   std::vector<nl::RoutineId> pending_pauses_;
+  // The XP count on the label, so a second award restarts it.
+  std::optional<nl::RoutineId> xp_count_;
 };

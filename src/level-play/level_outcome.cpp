@@ -53,19 +53,27 @@ void Gameplay_Script_Handler::level_complete_dailoug() {
   play_outcome(&SoundManager_Script::levelComplete);
 
   nl::Prefs& prefs = engine().prefs();
-  const std::int32_t selected = prefs.get_int(GameConstant::currentLevelpref, 1);
-  const std::int32_t unlocked = prefs.get_int(GameConstant::unlockLevelsPref, 1);
-  if (selected == unlocked) prefs.set_int(GameConstant::unlockLevelsPref, saturating_add(unlocked, 1));
+  // The level start-up played: a stored level it could not play (0, say) was
+  // played as its nearest level, and that is the level completed.
+  const std::int32_t selected =
+      race_mode() ? prefs.get_int(GameConstant::currentLevelpref, 1) : selectedLevel_Prefs;
+  const bool award = selected % 3 != 0 || prefs.get_int("RatedByUser", 0) != 0;
+  // The unlock and the whole award are one commit, made now: leaving during
+  // the count, or a kill, costs the player nothing and pays nothing twice.
+  prefs.batch([&] {
+    const std::int32_t unlocked = prefs.get_int(GameConstant::unlockLevelsPref, 1);
+    if (selected == unlocked) prefs.set_int(GameConstant::unlockLevelsPref, saturating_add(unlocked, 1));
+    if (award) XpCalculate();
+  });
 
   nl::services::vibrate();
   hide_all_game_play_buttons();
 
-  if (selected % 3 != 0 || prefs.get_int("RatedByUser", 0) != 0) {
+  if (award) {
     start(delayedTimeScaler_CompleteFail());
     set_active(level_complete_canvas, true);
     set_active(primary_Canvas, false);
     set_active(watchVideo_reward_doublexp, true);
-    XpCalculate();
   } else {
     // The rating prompt instead: no XP, no freeze, no double-XP offer.
     set_active(rate_us_dialoug, true);
@@ -84,7 +92,7 @@ void Gameplay_Script_Handler::level_complete_dailoug_Multiple() {
   set_active(level_complete_canvas, true);
   set_active(primary_Canvas, false);
   StarsCalculation();
-  XpCalculate();
+  XpCalculate();  // one commit: the whole race award
 }
 
 void Gameplay_Script_Handler::level_fail_dailoug() {
@@ -127,13 +135,24 @@ void Gameplay_Script_Handler::StarsCalculation() {
   if (stars) stars->ea = earned;
 }
 
+std::int32_t Gameplay_Script_Handler::xp_step() const {
+  return !race_mode() ? kCareerStep : rank_first ? kRaceFirstStep : kRaceSecondStep;
+}
+
 void Gameplay_Script_Handler::XpCalculate() {
-  xp = engine().prefs().get_int("XP", 0);
-  start(XpCalculateAnim());
+  nl::Prefs& prefs = engine().prefs();
+  xp = prefs.get_int("XP", 0);
+  // The award is saved whole at once; the count only shows it on the label.
+  std::int32_t total = xp;
+  for (int i = 0; i < kXpSteps; ++i) total = saturating_add(total, xp_step());
+  prefs.set_int("XP", total);
+  // A second award (double XP) counts on from the saved total, alone on the label.
+  if (xp_count_) stop(*xp_count_);
+  xp_count_ = start(XpCalculateAnim());
 }
 
 nl::Routine Gameplay_Script_Handler::XpCalculateAnim() {
-  const std::int32_t step = !race_mode() ? kCareerStep : rank_first ? kRaceFirstStep : kRaceSecondStep;
+  const std::int32_t step = xp_step();
   // Frames, not game time: the count runs behind a frozen game too.
   co_await nl::next_frame();
   for (int i = 0; i < kXpSteps; ++i) {
@@ -141,7 +160,6 @@ nl::Routine Gameplay_Script_Handler::XpCalculateAnim() {
     if (auto* sm = SoundManager_Script::_instance.get()) sm->cashAddupSound();
     xp = saturating_add(xp, step);
     if (Xptext) Xptext->text = "   " + std::to_string(xp);
-    engine().prefs().set_int("XP", xp);
   }
 }
 

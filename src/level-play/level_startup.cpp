@@ -82,6 +82,9 @@ void Gameplay_Script_Handler::on_create() {
 
   if (auto* sm = SoundManager_Script::_instance.get()) sm->playMusic_Sound(sm->gpSound_2);
   engine().time().set_scale(1);
+  // However the last level was left (Restart or Home in the finish's slow
+  // motion leaves a halved step), this one runs at the project's step.
+  engine().time().set_fixed_step(engine().settings().fixed_step);
 
   nl::SceneObject* progress_panel = player_DistanceFiller ? player_DistanceFiller->object().parent() : nullptr;
   if (race) {

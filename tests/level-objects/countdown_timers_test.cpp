@@ -6,6 +6,7 @@
 #include "level-objects/reward_timer.hpp"
 #include "level-objects/time_script.hpp"
 #include "level-play/gameplay_fixture.hpp"
+#include "level-play/shipped_game.hpp"
 
 namespace nl::test {
 namespace {
@@ -172,6 +173,27 @@ TEST(RewardTimer, StoppedFromTheStartKeepsItsValueAndTurnsRed) {
   EXPECT_EQ(p.label->text, "3");
   EXPECT_EQ(p.label->color, kRed);
   EXPECT_FALSE(p.s.active("Canvas/LevelFail"));
+}
+
+// The shipped offer's Close fails the level while the clock still reads 0;
+// the zero tests that follow must not open the offer over the fail dialog.
+TEST(TimeOver, CloseFailsTheLevelAndTheOfferStaysClosed) {
+  ShippedGame game(0, 1, 1);
+  game.engine.load_scene_now(2);
+  game.engine.run_frames(3);
+  Gameplay_Script_Handler& g = *Gameplay_Script_Handler::gsh;
+  g.level_timer()->TimerVal = 1;
+  ASSERT_TRUE(game.engine.run_until([&] { return g.RewardedVideoDialogue_timeover->active_self(); }, 120));
+  game.engine.find("Canvas/TimeoverOffer/CloseButton")->get_component<Button>()->press();
+  game.engine.run_frame();
+  ASSERT_TRUE(g.level_fail->active_self());
+  for (int frame = 0; frame < 90; ++frame) {
+    g.level_timer()->TimerVal = 0;  // every zero test of the next 1.5 s sees 0
+    game.engine.run_frame();
+    ASSERT_FALSE(g.RewardedVideoDialogue_timeover->active_self()) << "the offer came back at frame " << frame;
+  }
+  EXPECT_TRUE(g.level_fail->active_self());
+  EXPECT_TRUE(g.timeoverReason->active_self());
 }
 
 }  // namespace

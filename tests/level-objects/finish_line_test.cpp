@@ -6,6 +6,7 @@
 #include "level-objects/distance_calculate.hpp"
 #include "level-objects/enemy_hit.hpp"
 #include "level-objects/finish_line_script.hpp"
+#include "level-play/shipped_game.hpp"
 #include "level-play/gameplay_fixture.hpp"
 
 namespace nl::test {
@@ -228,6 +229,38 @@ TEST(EnemyHit, RaceContactsAndOtherBodiesChangeNothing) {
   EXPECT_FLOAT_EQ(career.bar->transform.local_scale.z, 1);
   career.f.s.run_seconds(3);
   EXPECT_FALSE(career.f.s.game->level_complete_or_fail_event);
+}
+
+// Leaving a level through the pause dialog while the finish's slow motion
+// has the physics step halved (once, or twice after a second crossing): the
+// next level still starts at the project's step and time scale 1.
+TEST(FinishLine, TheNextLevelStartsAtTheProjectStepHoweverTheLastWasLeft) {
+  for (const char* exit : {"Canvas/PauseDialog/RestartButton", "Canvas/PauseDialog/HomeButton"})
+    for (int crossings : {1, 2}) {
+      SCOPED_TRACE(std::string(exit) + ", crossed " + std::to_string(crossings) + " times");
+      ShippedGame game(0, 1, 1);
+      game.engine.load_scene_now(2);
+      game.engine.run_frames(3);
+      const float project_step = game.engine.settings().fixed_step;
+      Gameplay_Script_Handler& g = *Gameplay_Script_Handler::gsh;
+      FinishLineScript* line = nullptr;
+      game.engine.for_each_active<FinishLineScript>([&](FinishLineScript& f) { line = &f; });
+      ASSERT_NE(line, nullptr);
+      for (int i = 0; i < crossings; ++i) line->on_trigger_enter(*g.Player);
+      game.engine.run_frames(12);  // 0.2 s: past the cinematic, into the slow motion
+      ASSERT_FLOAT_EQ(game.engine.time().scale(), FinishLineScript::kSlowMotionScale);
+      ASSERT_LT(game.engine.time().fixed_step(), project_step);
+      g.pause_game_play();
+      game.engine.run_frame();
+      game.engine.find(exit)->get_component<Button>()->press();
+      game.engine.run_frames(2);
+      if (game.engine.scenes().active_name() != "Level1") {
+        game.engine.load_scene_now(2);  // the player picks a level from the menu again
+        game.engine.run_frame();
+      }
+      EXPECT_FLOAT_EQ(game.engine.time().fixed_step(), project_step);
+      EXPECT_FLOAT_EQ(game.engine.time().scale(), 1.0f);
+    }
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include <functional>
+#include <string>
+#include <utility>
 #include <limits>
 
 #include <gtest/gtest.h>
 
 #include "level-play/gameplay_fixture.hpp"
+#include "level-play/shipped_game.hpp"
 #include "platform/scene_data/loader.hpp"
 #include "platform/services/services.hpp"
 
@@ -110,7 +113,7 @@ struct XpCase {
 
 class XpCount : public ::testing::TestWithParam<XpCase> {};
 
-TEST_P(XpCount, CountsElevenStepsOnePerFrame) {
+TEST_P(XpCount, SavesTheWholeAwardAtOnceAndCountsTheLabelOnePerFrame) {
   const XpCase& c = GetParam();
   GameplayScene s;
   s.set("Mode", c.mode);
@@ -121,17 +124,23 @@ TEST_P(XpCount, CountsElevenStepsOnePerFrame) {
   s.game->rank_first = c.rank_first;
   s.engine.time().set_scale(c.time_scale);
   (s.game->*(c.mode == 0 ? kCareerComplete : kRaceComplete))();
-  std::int64_t expected = c.start;
+  std::int64_t shown = c.start;
+  const auto clamp = [](std::int64_t v) {
+    return std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
+                                    std::numeric_limits<std::int32_t>::max());
+  };
+  const std::int64_t total = clamp(c.start + 11 * static_cast<std::int64_t>(c.step));
+  EXPECT_EQ(s.get("XP"), total) << "saved whole with the outcome";
   for (int frame = 1; frame <= 11; ++frame) {
     s.engine.run_frame();
-    expected = std::clamp<std::int64_t>(expected + c.step, std::numeric_limits<std::int32_t>::min(),
-                                        std::numeric_limits<std::int32_t>::max());
-    ASSERT_EQ(s.get("XP"), expected) << "frame " << frame;
-    ASSERT_EQ(s.game->Xptext->text, "   " + std::to_string(expected)) << "frame " << frame;
+    shown = clamp(shown + c.step);
+    ASSERT_EQ(s.game->Xptext->text, "   " + std::to_string(shown)) << "frame " << frame;
+    ASSERT_EQ(s.get("XP"), total) << "frame " << frame;
   }
+  EXPECT_EQ(shown, total);
   s.engine.run_frames(5);
-  EXPECT_EQ(s.get("XP"), expected);
-  EXPECT_EQ(s.game->xp, expected);
+  EXPECT_EQ(s.get("XP"), total);
+  EXPECT_EQ(s.game->xp, total);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -306,6 +315,60 @@ TEST(LevelOutcome, RatedPlayerGetsTheCompletionOnThirdLevels) {
   EXPECT_TRUE(s.active("Canvas/LevelComplete"));
   s.engine.run_frames(12);
   EXPECT_EQ(s.get("XP"), 2200);
+}
+
+// On the shipped scene: whichever exit a player presses, at whichever frame of
+// the count, the level's unlock and whole award are saved, and only once.
+TEST(LevelOutcome, LeavingDuringTheXpCountKeepsTheWholeAward) {
+  constexpr std::int32_t kStartXp = 500;
+  const std::pair<const char*, const char*> exits[] = {{"Canvas/LevelComplete/NextButton", "Main_Menu"},
+                                                       {"Canvas/LevelComplete/RestartButton", "Level1"},
+                                                       {"Canvas/LevelComplete/HomeButton", "Main_Menu"}};
+  for (const auto& [button, scene] : exits)
+    for (int frame = 0; frame <= 12; ++frame) {
+      SCOPED_TRACE(std::string(button) + " at frame " + std::to_string(frame));
+      ShippedGame game(0, 4, 1);
+      game.prefs->set_int("Levels Unlocked", 4);
+      game.prefs->set_int("XP", kStartXp);
+      game.engine.load_scene_now(2);
+      game.engine.run_frames(3);
+      Gameplay_Script_Handler::gsh->level_complete_dailoug();
+      game.engine.run_frames(static_cast<std::uint64_t>(frame));
+      game.engine.find(button)->get_component<Button>()->press();
+      game.engine.run_frames(3);
+      ASSERT_EQ(game.engine.scenes().active_name(), scene);
+      EXPECT_EQ(game.prefs->get_int("XP", 0), kStartXp + 2200);
+      EXPECT_EQ(game.prefs->get_int("Levels Unlocked", 0), 5);
+    }
+}
+
+// A stored "Selected Level" the scene has no level for is played as its
+// nearest level, and its outcome is that level's: stars, unlock, prompt, XP.
+TEST(LevelOutcome, AnOutOfRangeSelectedLevelIsPaidAsThePlayedLevel) {
+  struct Case {
+    std::int32_t stored, unlocked, rated;
+    std::int32_t played, unlocked_after, xp_gain;
+    bool prompt;
+  };
+  for (const Case& c : {Case{0, 1, 0, 1, 2, 2200, false}, Case{-7, 1, 0, 1, 2, 2200, false},
+                        Case{10, 9, 1, 9, 10, 2200, false}, Case{10, 9, 0, 9, 10, 0, true},
+                        Case{40, 12, 1, 9, 12, 2200, false}}) {
+    SCOPED_TRACE("stored level " + std::to_string(c.stored));
+    ShippedGame game(0, c.stored, 1);
+    game.prefs->set_int("Levels Unlocked", c.unlocked);
+    game.prefs->set_int("RatedByUser", c.rated);
+    game.prefs->set_int("XP", 1000);
+    game.engine.load_scene_now(2);
+    game.engine.run_frames(3);
+    Gameplay_Script_Handler& g = *Gameplay_Script_Handler::gsh;
+    ASSERT_EQ(g.selectedLevel_Prefs, c.played);
+    g.level_complete_dailoug();
+    game.engine.run_frames(13);
+    EXPECT_EQ(game.prefs->get_int("Levels Unlocked", 0), c.unlocked_after);
+    EXPECT_EQ(game.prefs->get_int("XP", 0), 1000 + c.xp_gain);
+    EXPECT_EQ(g.rate_us_dialoug->active_self(), c.prompt);
+    EXPECT_EQ(g.level_complete_canvas->active_self(), !c.prompt);
+  }
 }
 
 }  // namespace
