@@ -196,10 +196,12 @@ TEST(CrashKill, EverySavedValueSurvivesAKillAtAnyInstant) {
     EXPECT_NE(last.at("savedVolume"), seed_state.at("savedVolume"));
     // A level's unlock and its whole award are one commit: no state the store
     // passes through (and so none a kill can leave) holds one without the other.
-    for (std::size_t i = 1; i < reference.size(); ++i)
-      if (reference[i].at("Levels Unlocked") != reference[i - 1].at("Levels Unlocked"))
+    for (std::size_t i = 1; i < reference.size(); ++i) {
+      if (reference[i].at("Levels Unlocked") != reference[i - 1].at("Levels Unlocked")) {
         EXPECT_EQ(reference[i].at("XP").get<int>() - reference[i - 1].at("XP").get<int>(), 11 * kXpStep)
             << "step " << i << ": the unlock was saved without the level's award";
+      }
+    }
   }
 
   std::atomic<int> next{0}, landed{0}, attempts{0};
