@@ -103,11 +103,16 @@ TEST(BadEnvironment, DiskFillingUpDuringPlaySaysSoAndKeepsWhatWasSaved) {
   nl::test::TempDir tmp;
   const fs::path data = tmp / "data";
   seed(data);
+  // The player moves the volume slider about before the level ends: a dozen
+  // commits, more than the limit below leaves room for.
+  std::string play = "pref-int \"Selected Level\" 3\npref-int \"Levels Unlocked\" 3\nscene Level1\nframes 5\n";
+  for (int i = 1; i <= 12; ++i) play += "pref-float savedVolume 0." + std::to_string(i) + "\n";
+  play += "call GameManager level_complete_dailoug\nframes 12\nprint-prefs\n";
   const fs::path script = tmp / "complete.script";
-  nl::test::write_file(script, kCompleteALevel);
+  nl::test::write_file(script, play);
 
   // Room for the store to open (its 32 KiB index file) and for a few commits
-  // in its log, not for the whole XP count.
+  // in its log, not for all of them.
   nl::test::ChildRun r = nl::test::run_program(
       {"--headless", "--memory-mb", "4096", "--data-dir", data.string(), "--script", script.string()},
       /*fsize_blocks=*/72);
@@ -119,21 +124,19 @@ TEST(BadEnvironment, DiskFillingUpDuringPlaySaysSoAndKeepsWhatWasSaved) {
   EXPECT_EQ(in_run["prefs"]["XP"], kSavedXp + 2200);
   EXPECT_EQ(in_run["prefs"]["Levels Unlocked"], 4);
 
-  // The next launch finds the store valid, with a value the count wrote
-  // before the disk filled up, and nothing below what was there.
+  // The next launch finds the store valid with what was there: the level's
+  // unlock and award go together, so neither was saved.
   EXPECT_FALSE(moved_aside(data));
   const json after = saved(data);
-  const int xp = after.value("XP", 0);
-  EXPECT_EQ((xp - kSavedXp) % 200, 0) << xp;
-  EXPECT_GE(xp, kSavedXp);
-  EXPECT_LT(xp, kSavedXp + 2200) << "the limit was meant to stop the count";
-  EXPECT_EQ(after.value("Levels Unlocked", 0), 4);
+  EXPECT_EQ(after.value("XP", 0), kSavedXp);
+  EXPECT_EQ(after.value("Levels Unlocked", 0), 3);
 
   // With room again the game saves as before.
   nl::test::ChildRun again = nl::test::run_program(
       {"--headless", "--memory-mb", "4096", "--data-dir", data.string(), "--script", script.string()});
   EXPECT_EQ(again.exit_code, 0) << again.err;
-  EXPECT_EQ(saved(data).value("XP", 0), xp + 2200);
+  EXPECT_EQ(saved(data).value("XP", 0), kSavedXp + 2200);
+  EXPECT_EQ(saved(data).value("Levels Unlocked", 0), 4);
 }
 
 TEST(BadEnvironment, FullDiskAtStartRunsWithoutSavingAndLeavesTheStore) {

@@ -243,7 +243,7 @@ const std::vector<Case>& cases() {
       {"Selected Level past the career levels", {i("Selected Level", 10), i("Levels Unlocked", 10)},
        [](const Played& r) {
          expect_career_level(r, 9);
-         expect_unlocked(r, "career prefs", 11);  // it was the highest open one
+         expect_unlocked(r, "career prefs", 10);  // level 9 was played: not the highest open one
        }, "there is no level 10 to play; playing level 9 instead", 1},
       {"Selected and Levels Unlocked at int32 max", {i("Selected Level", kMax), i("Levels Unlocked", kMax)},
        [](const Played& r) {
