@@ -84,7 +84,9 @@ int run_script(std::istream& script, std::ostream& out, std::ostream& err, const
   headless.headless = true;
   try {
     auto session = open_session(headless);
-    return console::run_console(*session->engine, script, out, err);
+    console::ConsoleOptions options;
+    options.screen = session->screen.get();
+    return console::run_console(*session->engine, script, out, err, options);
   } catch (const StartupError& e) {
     err << e.what() << '\n';
     return 2;

@@ -89,34 +89,19 @@ glm::vec2 SdlInput::screen_of(Uint32 window_id) const {
 
 void SdlInput::on_mouse_button(const SDL_MouseButtonEvent& b, Input& input) {
   const glm::vec2 p{static_cast<float>(b.x), static_cast<float>(b.y)};
-  const glm::vec2 screen = screen_of(b.windowID);
-  if (b.type == SDL_MOUSEBUTTONDOWN) {
-    if (ads_.press(p, screen)) return;
-    game_pressed_ = true;
-    input.queue_pointer(true, p);
-    return;
-  }
-  if (ads_.release(p, screen) || !game_pressed_) return;
-  game_pressed_ = false;
-  // A press that began in the game ends there, but not on a button hidden
-  // under a full-screen ad that came up meanwhile.
-  input.queue_pointer(false, AdPointer::covering() ? glm::vec2(-1e6f, -1e6f) : p);
+  if (b.type == SDL_MOUSEBUTTONDOWN)
+    screen_input_.down(p, screen_of(b.windowID), input);
+  else
+    screen_input_.up(p, screen_of(b.windowID), input);
 }
 
 void SdlInput::on_wheel(const SDL_MouseWheelEvent& w, Input& input) {
-  if (AdPointer::covering()) return;
   float notches = w.preciseY != 0 ? w.preciseY : static_cast<float>(w.y);
   if (w.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
-  if (notches != 0) input.queue_wheel({static_cast<float>(w.mouseX), static_cast<float>(w.mouseY)}, notches);
+  screen_input_.wheel({static_cast<float>(w.mouseX), static_cast<float>(w.mouseY)}, notches, input);
 }
 
-void SdlInput::on_key(Key k, bool down, Input& input) {
-  if (down && AdPointer::covering()) {
-    if (k == Key::Back) ads_.back();
-    return;
-  }
-  input.queue_key(k, down);
-}
+void SdlInput::on_key(Key k, bool down, Input& input) { screen_input_.key(k, down, input); }
 
 void SdlInput::update_axes(Input& input) const {
   if (!pad_) return;

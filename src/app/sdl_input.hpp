@@ -10,7 +10,7 @@
 #include <glm/vec2.hpp>
 
 #include "platform/engine/engine.hpp"
-#include "platform/render/ad_pointer.hpp"
+#include "platform/render/screen_input.hpp"
 
 namespace nl::app {
 
@@ -35,8 +35,7 @@ class SdlInput final : public InputSource {
   glm::vec2 screen_of(Uint32 window_id) const;
   SDL_Window* window_;
   SDL_GameController* pad_ = nullptr;
-  AdPointer ads_;
-  bool game_pressed_ = false;  // the game saw the pointer go down and waits for it to go up
+  ScreenInput screen_input_;  // the test ads first, then the game
 };
 
 }  // namespace nl::app

@@ -82,7 +82,7 @@ std::unique_ptr<Session> open_session(const RunOptions& o) {
     const glm::vec2 size = o.window_size ? glm::vec2(static_cast<float>(o.window_size->width),
                                                      static_cast<float>(o.window_size->height))
                                          : kUiReference;
-    s->screen = std::make_unique<HeadlessScreen>(size);
+    s->screen = std::make_unique<HeadlessScreen>(*s->engine, size);
     s->engine->set_renderer(s->screen.get());
   }
   s->engine->set_prefs(s->prefs.get());

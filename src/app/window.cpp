@@ -14,6 +14,7 @@
 #include "app/console/console.hpp"
 #include "app/screenshot.hpp"
 #include "app/sdl_input.hpp"
+#include "app/sdl_screen.hpp"
 #include "app/session.hpp"
 #include "platform/ads/ads.hpp"
 #include "platform/engine/log.hpp"
@@ -174,7 +175,11 @@ int run_windowed_script(Session& s, std::istream& script, std::ostream& out, std
   if (!attached) return 2;
   // Scripts run as fast as they can: waiting for the screen would only slow them.
   SDL_GL_SetSwapInterval(0);
-  const int status = console::run_console(*s.engine, script, out, err);
+  // The pointer commands put their events in the window's queue, as a mouse would.
+  SdlScreen screen(win.window);
+  console::ConsoleOptions options;
+  options.screen = &screen;
+  const int status = console::run_console(*s.engine, script, out, err, options);
   if (status != 0) return status;
   return screenshot(win, o, err);
 }

@@ -57,12 +57,13 @@ struct ScriptRun {
 };
 
 /// Runs `script` through the headless console of the built binary on a
-/// scratch data dir (4096 MB of memory, so the quality choice is fixed).
-inline ScriptRun run_console_script(const std::string& script) {
+/// scratch data dir (4096 MB of memory, so the quality choice is fixed);
+/// `options` go on the command line too.
+inline ScriptRun run_console_script(const std::string& script, const std::string& options = "") {
   TempDir dir;
   write_file(dir / "run.script", script);
   std::string cmd = std::string(NL_BINARY) + " --headless --memory-mb 4096 --data-dir '" + (dir / "data").string() +
-                    "' --script '" + (dir / "run.script").string() + "' 2>&1";
+                    "' --script '" + (dir / "run.script").string() + "' " + options + " 2>&1";
   ScriptRun r;
   FILE* p = ::popen(cmd.c_str(), "r");
   if (!p) return r;

@@ -19,7 +19,7 @@ constexpr const char* kContent = "Canvas/LevelSelection/Viewport/Content";
 constexpr float kFirstX = -450, kSpacing = 300;
 
 struct ListOnScreen : ShippedMenu {
-  nl::HeadlessScreen screen{{1280, 720}};
+  nl::HeadlessScreen screen{engine, {1280, 720}};
 
   explicit ListOnScreen(int open_levels) {
     engine.set_renderer(&screen);

@@ -27,11 +27,26 @@
 //   print-vibrations        {"vibrations":N}
 //   print-quit              {"quit":B}  (whether the game asked to quit)
 //
+// By screen position (window pixels, origin top left; the run's window is
+// --size WxH, default 1280x720, headless too):
+//   click X Y               press and release the pointer there, then run one frame
+//   drag X1 Y1 X2 Y2 S      press at the first point, move to the second over S
+//                           unscaled seconds (one move a frame), release, run one frame
+//   wheel X Y N             N wheel notches (+ up, away from the player) there, then one frame
+//   resize W H              the window becomes W x H pixels (a player's resize), then one frame
+//   print-rect TARGET       {"target":T,"rect":[x,y,w,h]}: where the object is drawn,
+//                           or "rect":null when it is not (inactive, zero size, clipped
+//                           away or wholly outside the window)
+//   print-hit X Y           {"hit":PATH}: what a press there reaches (the topmost
+//                           target, the test ads included: "ad:interstitial:close",
+//                           "ad:rewarded:screen", "ad:banner:UNIT"…), or "hit":null
+// A coordinate outside the window is a bad line.
+//
 // TARGET forms and field lookup: see target.hpp.
 //
-// Commands that act through a frame (`scene`, `press`, `slide`, `key`) run
-// exactly one frame after acting, so the bound operation has run when the
-// next line starts. `call`, `set`, `enter`, `exit` and `contact` act at once,
+// Commands that act through a frame (`scene`, `press`, `slide`, `key`,
+// `click`, `drag`, `wheel`, `resize`) run exactly one frame after acting, so
+// the bound operation has run when the next line starts. `call`, `set`, `enter`, `exit` and `contact` act at once,
 // between frames, and run no frame. Frames keep running after the game asks
 // to quit; the script decides when the run ends.
 //
@@ -47,6 +62,7 @@
 
 namespace nl {
 class Engine;
+class Screen;
 }
 
 namespace nl::console {
@@ -55,6 +71,9 @@ struct ConsoleOptions {
   /// `game-seconds` gives up after this many frames (a frozen game's clock
   /// hardly moves), says so on stderr, and the script goes on.
   std::uint64_t game_seconds_frame_cap = 1'000'000;
+  /// Where the pointer commands act: the window, or the headless run's
+  /// screen. None: a headless screen of 1280x720 for the script's run.
+  Screen* screen = nullptr;
 };
 
 /// Runs the script on `engine` (its prefs and build list already set).

@@ -3,10 +3,12 @@
 #include <fmt/format.h>
 
 #include <istream>
+#include <memory>
 #include <ostream>
 
 #include "app/console/console.hpp"
 #include "platform/engine/engine.hpp"
+#include "platform/render/headless_screen.hpp"
 
 namespace nl::console {
 namespace {
@@ -18,6 +20,7 @@ const CommandTable& commands() {
     add_pref_commands(t);
     add_action_commands(t);
     add_print_commands(t);
+    add_screen_commands(t);
     return t;
   }();
   return table;
@@ -73,7 +76,23 @@ void Context::run_frames(std::uint64_t n) {
 
 int run_console(Engine& engine, std::istream& script, std::ostream& out, std::ostream& err,
                 const ConsoleOptions& options) {
-  Context ctx{engine, out, err, options.game_seconds_frame_cap};
+  // Without a screen of the run's own (an engine made in a test), the pointer
+  // meets a headless one of the default size while the script runs.
+  std::unique_ptr<HeadlessScreen> own;
+  Screen* screen = options.screen;
+  if (!screen) {
+    own = std::make_unique<HeadlessScreen>(engine);
+    screen = own.get();
+    if (!engine.renderer()) engine.set_renderer(own.get());
+  }
+  struct Detach {
+    Engine& e;
+    Renderer* own;
+    ~Detach() {
+      if (own && e.renderer() == own) e.set_renderer(nullptr);
+    }
+  } detach{engine, own.get()};
+  Context ctx{engine, out, err, options.game_seconds_frame_cap, *screen};
   std::string text;
   int number = 0;
   while (std::getline(script, text)) {

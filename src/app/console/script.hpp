@@ -13,6 +13,7 @@
 
 namespace nl {
 class Engine;
+class Screen;
 }
 
 namespace nl::console {
@@ -51,6 +52,8 @@ struct Context {
   std::ostream& out;
   std::ostream& err;
   std::uint64_t game_seconds_frame_cap;
+  /// The run's screen, for the commands by screen position.
+  Screen& screen;
   int line = 0;
 
   /// Writes one line of JSON output and flushes it.
@@ -78,5 +81,6 @@ void add_time_commands(CommandTable& t);
 void add_pref_commands(CommandTable& t);
 void add_action_commands(CommandTable& t);
 void add_print_commands(CommandTable& t);
+void add_screen_commands(CommandTable& t);
 
 }  // namespace nl::console

@@ -251,6 +251,7 @@ void Engine::run_frame() {
   // 2 input and the main-thread queue
   if (input_source_) input_source_->poll(*this, input_);
   input_.begin_frame();
+  if (renderer_) renderer_->after_input(*this);
   drain_posted();
 
   // 3 start

@@ -3,7 +3,7 @@
 // systems (physics, rendering, input backend) behind narrow interfaces.
 //
 // Frame order:
-//   1 advance time  2 poll input (and drain the main-thread queue)
+//   1 advance time  2 poll input (the pointer meets the UI; drain the main-thread queue)
 //   3 on_start for components not yet started
 //   4 physics steps: on_physics_step, world step, then trigger and contact events
 //   5 UI events  6 on_frame  7 resume routines  8 after_frame  9 render
@@ -52,6 +52,10 @@ class PhysicsWorld {
 class Renderer {
  public:
   virtual ~Renderer() = default;
+  /// At the input step, once this frame's input is in: the screen hands the
+  /// pointer to the UI it drew, so a button pressed now acts at this frame's
+  /// UI step.
+  virtual void after_input(Engine& /*engine*/) {}
   virtual void render(Engine& engine) = 0;
 };
 
@@ -82,6 +86,7 @@ class Engine {
   void set_physics(PhysicsWorld* p) { physics_ = p; }
   PhysicsWorld* physics() const { return physics_; }
   void set_renderer(Renderer* r) { renderer_ = r; }
+  Renderer* renderer() const { return renderer_; }
   void set_input_source(InputSource* s) { input_source_ = s; }
   void set_frame_time(double seconds) { settings_.frame_time = seconds; }
 

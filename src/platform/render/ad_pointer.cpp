@@ -7,7 +7,7 @@ namespace nl {
 
 bool AdPointer::covering() { return !ads::fullscreen().empty(); }
 
-AdPointer::Target AdPointer::target_at(glm::vec2 p, glm::vec2 screen, std::string& banner) const {
+AdPointer::Target AdPointer::target_at(glm::vec2 p, glm::vec2 screen, std::string& banner) {
   const AdsOnScreen on = layout_ads(screen);
   const FullscreenOnScreen& f = on.fullscreen;
   if (f.kind != FullscreenOnScreen::Kind::None) {
@@ -20,6 +20,15 @@ AdPointer::Target AdPointer::target_at(glm::vec2 p, glm::vec2 screen, std::strin
     return Target::Banner;
   }
   return Target::None;
+}
+
+std::string AdPointer::target_name(glm::vec2 p, glm::vec2 screen) {
+  std::string banner;
+  const Target t = target_at(p, screen, banner);
+  if (t == Target::None) return "";
+  if (t == Target::Banner) return "ad:banner:" + banner;
+  const std::string kind = ads::fullscreen().starts_with("rewarded:") ? "ad:rewarded:" : "ad:interstitial:";
+  return kind + (t == Target::Close ? "close" : t == Target::Creative ? "creative" : "screen");
 }
 
 bool AdPointer::press(glm::vec2 p, glm::vec2 screen) {

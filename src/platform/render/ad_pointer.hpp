@@ -24,10 +24,14 @@ class AdPointer {
   bool back();
   /// A full-screen ad covers the screen: keys and the gamepad are not the game's.
   static bool covering();
+  /// What of the ads a press at `p` reaches: "ad:interstitial:close",
+  /// "ad:rewarded:creative", "ad:rewarded:screen" (the rest of a full-screen
+  /// ad, the countdown included), "ad:banner:UNIT"; "" for none.
+  static std::string target_name(glm::vec2 p, glm::vec2 screen);
 
  private:
   enum class Target { None, Close, Creative, Backdrop, Banner };
-  Target target_at(glm::vec2 p, glm::vec2 screen, std::string& banner) const;
+  static Target target_at(glm::vec2 p, glm::vec2 screen, std::string& banner);
   bool held_ = false;
   Target held_target_ = Target::None;
   std::string held_banner_;

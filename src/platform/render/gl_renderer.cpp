@@ -48,6 +48,12 @@ GlRenderer::GlRenderer(SDL_Window* window) : window_(window), impl_(std::make_un
 
 GlRenderer::~GlRenderer() = default;
 
+void GlRenderer::after_input(Engine& engine) {
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  impl_->pointer.update(engine, {static_cast<float>(ww), static_cast<float>(wh)});
+}
+
 void GlRenderer::render(Engine& engine) {
   if (drawn_) SDL_GL_SwapWindow(window_);
   drawn_ = true;
@@ -56,7 +62,6 @@ void GlRenderer::render(Engine& engine) {
   int w = 0, h = 0, ww = 0, wh = 0;
   SDL_GL_GetDrawableSize(window_, &w, &h);
   SDL_GetWindowSize(window_, &ww, &wh);
-  impl_->pointer.update(engine, {static_cast<float>(ww), static_cast<float>(wh)});
   if (w <= 0 || h <= 0) return;
   const glm::vec2 size{static_cast<float>(w), static_cast<float>(h)};
   // Pointer events come in window points; a high-density screen has more pixels.

@@ -3,7 +3,8 @@
 // ads over both, into an SDL window's OpenGL 3.3 core context. Each frame
 // first presents the one before, so the last frame of a run stays in the
 // back buffer for a screenshot. Pointer presses on the UI are hit-tested
-// here against the rects it draws (the window keeps those on an ad away).
+// here, at the input step, against the rects it draws (the window's input
+// keeps those on an ad away).
 #include <SDL.h>
 
 #include <memory>
@@ -21,7 +22,9 @@ class GlRenderer final : public Renderer {
   GlRenderer(const GlRenderer&) = delete;
   GlRenderer& operator=(const GlRenderer&) = delete;
 
-  /// Presents the previous frame, hands this frame's pointer to the UI, draws.
+  /// Hands this frame's pointer to the UI as drawn in the window.
+  void after_input(Engine& engine) override;
+  /// Presents the previous frame and draws this one.
   void render(Engine& engine) override;
 
   /// The frame-rate display in the top left corner (F11 toggles it).

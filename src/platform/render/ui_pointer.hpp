@@ -32,10 +32,11 @@ class UiPointer {
   /// drags it instead of pressing what it started on.
   static constexpr float kDragDeadZone = 12;
 
-  /// Runs after a frame, with the pointer state that frame's input step saw,
-  /// on a screen of `screen` (the pointer's own units). A pointer down
-  /// reaches the object under it; the pointer up reaches it again only when
-  /// released over it (a button then presses at the next frame's UI step).
+  /// Runs at the input step, once the frame's pointer state is in, on the UI
+  /// as last drawn on a screen of `screen` (the pointer's own units). A
+  /// pointer down reaches the object under it; the pointer up reaches it
+  /// again only when released over it (a button then presses at this
+  /// frame's UI step).
   void update(Engine& engine, glm::vec2 screen);
 
  private:

@@ -1,0 +1,112 @@
+// click, drag, wheel, resize, print-rect, print-hit: the commands by screen
+// position. The pointer takes the way a player's does (the test ads first,
+// then the UI laid out on the run's window), so what a click reaches is what
+// the screen shows there.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "app/console/script.hpp"
+#include "app/console/target.hpp"
+#include "app/console/values.hpp"
+#include "platform/engine/engine.hpp"
+#include "platform/render/screen.hpp"
+#include "platform/render/screen_input.hpp"
+#include "platform/render/ui_layout.hpp"
+
+namespace nl::console {
+namespace {
+
+using ojson = nlohmann::ordered_json;
+
+/// The point (args i, i+1), inside the window.
+glm::vec2 point(const Context& ctx, const Line& line, std::size_t i) {
+  const float x = parse_float(line.arg(i), "x");
+  const float y = parse_float(line.arg(i + 1), "y");
+  const glm::vec2 size = ctx.screen.size();
+  if (x < 0 || y < 0 || x >= size.x || y >= size.y)
+    throw ScriptError(fmt::format("{}, {} is outside the {}x{} window", line.arg(i).text, line.arg(i + 1).text,
+                                  size.x, size.y));
+  return {x, y};
+}
+
+void click(Context& ctx, const Line& line) {
+  const glm::vec2 p = point(ctx, line, 0);
+  ctx.screen.pointer_down(p);
+  ctx.screen.pointer_up(p);
+  ctx.run_frames(1);
+}
+
+void drag(Context& ctx, const Line& line) {
+  const glm::vec2 from = point(ctx, line, 0);
+  const glm::vec2 to = point(ctx, line, 2);
+  const double seconds = parse_seconds(line.arg(4), "the drag time");
+  const double frame = ctx.engine.settings().frame_time;
+  const auto moves = static_cast<std::uint64_t>(std::max(1.0, std::ceil(seconds / frame - 1e-9)));
+  ctx.screen.pointer_down(from);
+  ctx.run_frames(1);
+  for (std::uint64_t i = 1; i <= moves; ++i) {
+    const float t = static_cast<float>(i) / static_cast<float>(moves);
+    ctx.screen.pointer_move(from + (to - from) * t);
+    ctx.run_frames(1);
+  }
+  ctx.screen.pointer_up(to);
+  ctx.run_frames(1);
+}
+
+void wheel(Context& ctx, const Line& line) {
+  const glm::vec2 p = point(ctx, line, 0);
+  ctx.screen.wheel(p, static_cast<float>(parse_int32(line.arg(2), "the notch count")));
+  ctx.run_frames(1);
+}
+
+void resize(Context& ctx, const Line& line) {
+  const std::int32_t w = parse_int32(line.arg(0), "the width");
+  const std::int32_t h = parse_int32(line.arg(1), "the height");
+  if (w < 1 || h < 1 || w > 16384 || h > 16384) throw ScriptError(fmt::format("no window of {}x{}", w, h));
+  ctx.screen.resize({static_cast<float>(w), static_cast<float>(h)});
+  ctx.run_frames(1);
+}
+
+// Pixels to a hundredth: what a rect of the layout's floats means on a screen.
+double px(float v) { return std::round(static_cast<double>(v) * 100.0) / 100.0; }
+
+void print_rect(Context& ctx, const Line& line) {
+  Target t = resolve_target(ctx.engine, line.arg(0));
+  const glm::vec2 size = ctx.screen.size();
+  ojson j;
+  j["target"] = t.text;
+  j["rect"] = nullptr;
+  for (const UiNode& n : layout_ui(ctx.engine, size)) {
+    if (n.object != t.object) continue;
+    const UiRect r = n.visible().clipped_to({{0, 0}, size});
+    if (!r.empty()) j["rect"] = {px(r.min.x), px(r.min.y), px(r.size().x), px(r.size().y)};
+    break;
+  }
+  ctx.emit(dump(j));
+}
+
+void print_hit(Context& ctx, const Line& line) {
+  const glm::vec2 p = point(ctx, line, 0);
+  ojson j;
+  if (auto hit = pointer_hit(ctx.engine, p, ctx.screen.size()))
+    j["hit"] = *hit;
+  else
+    j["hit"] = nullptr;
+  ctx.emit(dump(j));
+}
+
+}  // namespace
+
+void add_screen_commands(CommandTable& t) {
+  t["click"] = {click, 2, 2};
+  t["drag"] = {drag, 5, 5};
+  t["wheel"] = {wheel, 3, 3};
+  t["resize"] = {resize, 2, 2};
+  t["print-rect"] = {print_rect, 1, 1};
+  t["print-hit"] = {print_hit, 2, 2};
+}
+
+}  // namespace nl::console

@@ -1,0 +1,101 @@
+#include "app/sdl_screen.hpp"
+
+#include <cmath>
+
+namespace nl::app {
+namespace {
+
+Sint32 coord(float v) { return static_cast<Sint32>(std::lround(v)); }
+
+// The keys a player would press for each of the game's keys (the first of
+// each pair the window maps); the back key and the shoulders come from a pad.
+SDL_Keycode keycode(Key k) {
+  switch (k) {
+    case Key::Back: return SDLK_ESCAPE;
+    case Key::Up: return SDLK_UP;
+    case Key::Down: return SDLK_DOWN;
+    case Key::Left: return SDLK_LEFT;
+    case Key::Right: return SDLK_RIGHT;
+    case Key::W: return SDLK_w;
+    case Key::A: return SDLK_a;
+    case Key::S: return SDLK_s;
+    case Key::D: return SDLK_d;
+    case Key::Space: return SDLK_SPACE;
+    case Key::Shift: return SDLK_LSHIFT;
+    case Key::N: return SDLK_n;
+    case Key::C: return SDLK_c;
+    case Key::R: return SDLK_r;
+    case Key::Enter: return SDLK_RETURN;
+    case Key::F11: return SDLK_F11;
+    default: return SDLK_UNKNOWN;
+  }
+}
+
+void push(SDL_Event& ev) { SDL_PushEvent(&ev); }
+
+}  // namespace
+
+glm::vec2 SdlScreen::size() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+void SdlScreen::resize(glm::vec2 size) { SDL_SetWindowSize(window_, coord(size.x), coord(size.y)); }
+
+void SdlScreen::button(glm::vec2 p, bool down) {
+  SDL_Event ev{};
+  ev.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  ev.button.windowID = SDL_GetWindowID(window_);
+  ev.button.button = SDL_BUTTON_LEFT;
+  ev.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+  ev.button.clicks = 1;
+  ev.button.x = coord(p.x);
+  ev.button.y = coord(p.y);
+  held_ = down;
+  push(ev);
+}
+
+void SdlScreen::pointer_move(glm::vec2 p) {
+  SDL_Event ev{};
+  ev.type = SDL_MOUSEMOTION;
+  ev.motion.windowID = SDL_GetWindowID(window_);
+  ev.motion.state = held_ ? SDL_BUTTON_LMASK : 0;
+  ev.motion.x = coord(p.x);
+  ev.motion.y = coord(p.y);
+  push(ev);
+}
+
+void SdlScreen::wheel(glm::vec2 p, float notches) {
+  SDL_Event ev{};
+  ev.type = SDL_MOUSEWHEEL;
+  ev.wheel.windowID = SDL_GetWindowID(window_);
+  ev.wheel.y = static_cast<Sint32>(std::lround(notches));
+  ev.wheel.preciseY = notches;
+  ev.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+  ev.wheel.mouseX = coord(p.x);
+  ev.wheel.mouseY = coord(p.y);
+  push(ev);
+}
+
+void SdlScreen::key(Key k, bool down) {
+  SDL_Event ev{};
+  if (k == Key::ShoulderLeft || k == Key::ShoulderRight) {
+    ev.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+    ev.cbutton.button = static_cast<Uint8>(k == Key::ShoulderLeft ? SDL_CONTROLLER_BUTTON_LEFTSHOULDER
+                                                                  : SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+    ev.cbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
+    push(ev);
+    return;
+  }
+  const SDL_Keycode code = keycode(k);
+  if (code == SDLK_UNKNOWN) return;
+  ev.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  ev.key.windowID = SDL_GetWindowID(window_);
+  ev.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  ev.key.keysym.sym = code;
+  ev.key.keysym.scancode = SDL_GetScancodeFromKey(code);
+  push(ev);
+}
+
+}  // namespace nl::app
