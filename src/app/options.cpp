@@ -72,7 +72,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   CLI::App app{"Nitro Lane, an arcade driving game", "nitrolane"};
 
   std::string data_dir, content, autoplay, consent, script, ad_fill, remote, screenshot, size;
-  int level = 0, env = 0, vehicle = 0, difficulty = 0, memory_mb = 0;
+  int level = 0, env = 0, vehicle = 0, difficulty = 0, memory_mb = 0, frame_hz = 0;
   double max_game_seconds = 0, ad_latency = 0;
   std::uint64_t frames = 0;
   std::uint32_t seed = 0;
@@ -113,6 +113,9 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   auto* frames_opt = app.add_option("--frames", frames, "run N frames and exit")
                          ->check(whole<std::uint64_t>(0, UINT64_MAX, "a whole number >= 0"))
                          ->type_name("N");
+  auto* frame_hz_opt = app.add_option("--frame-hz", frame_hz, "headless and scripts: frames of 1/N s (default 60)")
+                           ->check(whole(1, 10000, "a frame rate from 1 to 10000"))
+                           ->type_name("N");
   auto* script_opt = app.add_option("--script", script, "run a console script (- reads it from stdin)")
                          ->check(kNotEmpty)
                          ->type_name("FILE|-");
@@ -159,6 +162,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   if (given(max_gs_opt)) o.max_game_seconds = max_game_seconds;
   if (given(memory_opt)) o.memory_mb = memory_mb;
   if (given(frames_opt)) o.frames = frames;
+  if (given(frame_hz_opt)) o.frame_hz = frame_hz;
   if (given(script_opt)) o.script = script;
   if (given(ad_fill_opt)) o.ad_fill = ad_fill == "on";
   if (given(ad_latency_opt)) o.ad_latency = ad_latency;
@@ -175,6 +179,10 @@ std::optional<std::string> check_run_options(const RunOptions& o) {
   if (o.windowed && o.fullscreen) return std::string("nitrolane: --windowed and --fullscreen cannot be used together");
   if (o.headless && (o.windowed || o.fullscreen))
     return std::string("nitrolane: --windowed and --fullscreen need a window; drop --headless");
+  if (o.frame_hz && !o.headless && !o.script)
+    return std::string(
+        "nitrolane: --frame-hz sets the fixed frame time of --headless runs and scripts; a game in a window runs on "
+        "the clock");
   if (o.script && o.frames)
     return std::string("nitrolane: --frames cannot be used with --script (the script runs its own frames)");
   return std::nullopt;

@@ -37,6 +37,9 @@ struct RunOptions {
 
   std::optional<int> memory_mb;  // > 0
   std::optional<std::uint64_t> frames;
+  /// Frames per second of a run on the fixed frame time (headless, scripts):
+  /// each frame is 1/N s long instead of 1/60 s.
+  std::optional<int> frame_hz;
   /// A script file, or "-" for standard input.
   std::optional<std::string> script;
 

@@ -69,6 +69,7 @@ std::unique_ptr<Session> open_session(const RunOptions& o) {
 
   EngineSettings settings;
   settings.headless = o.headless;
+  if (o.frame_hz) settings.frame_time = 1.0 / *o.frame_hz;
   // The engine resets the run-wide statics, so what follows comes after it.
   s->engine = std::make_unique<Engine>(settings);
   // After the engine, whose reset reseeds the generator. The log keeps the

@@ -32,6 +32,15 @@ void print_active(Context& ctx, const Line& line) {
   ctx.emit(dump(j));
 }
 
+void print_drawn(Context& ctx, const Line& line) {
+  Target t = resolve_target(ctx.engine, line.arg(0));
+  const glm::vec3 p = ctx.engine.drawn_position(*t.object);
+  ojson j;
+  j["target"] = t.text;
+  j["position"] = {p.x, p.y, p.z};
+  ctx.emit(dump(j));
+}
+
 void print_prefs(Context& ctx, const Line&) {
   // The same text as `nitrolane --prefs`, so floats keep their float form.
   ctx.emit("{\"prefs\":" + prefs_to_json(ctx.engine.prefs().all()) + "}");
@@ -87,6 +96,7 @@ void print_quit(Context& ctx, const Line&) {
 void add_print_commands(CommandTable& t) {
   t["print"] = {print, 2, 2};
   t["print-active"] = {print_active, 1, 1};
+  t["print-drawn"] = {print_drawn, 1, 1};
   t["print-prefs"] = {print_prefs, 0, 0, false};
   t["print-time"] = {print_time, 0, 0, false};
   t["print-log"] = {print_log, 1, 1, false};

@@ -19,6 +19,8 @@
 //                           word or "quoted string"; a reference takes a path
 //   print TARGET FIELD      {"target":T,"field":F,"value":V}  (FIELD may be name[i])
 //   print-active TARGET     {"target":T,"active":B}  (active in the hierarchy)
+//   print-drawn TARGET      {"target":T,"position":[x,y,z]}  (the world position
+//                           the last frame drew it at: a moving body between its steps)
 //   print-prefs             {"prefs":{KEY:VALUE,...}}
 //   print-time              {"time_scale":…,"fixed_step":…,"frame":…,"game_time":…,"real_time":…}
 //   print-log N             {"log":[the last N log lines]}

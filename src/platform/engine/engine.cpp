@@ -286,11 +286,32 @@ void Engine::run_frame() {
   run_hook_pass(after_frame_pass_, "after_frame", &Component::after_frame);
 
   // 9 render
-  if (renderer_) renderer_->render(*this);
+  if (renderer_) {
+    DrawnPoses drawn(*this);
+    renderer_->render(*this);
+  }
 
   // 10 end of frame
   flush_destroyed();
   apply_pending_load();
+}
+
+Engine::DrawnPoses::DrawnPoses(Engine& e) {
+  if (e.drawn_poses_) return;
+  e_ = &e;
+  e.drawn_poses_ = true;
+  if (e.physics_) e.physics_->pose_for_drawing(e.time_.step_remainder());
+}
+
+Engine::DrawnPoses::~DrawnPoses() {
+  if (!e_) return;
+  if (e_->physics_) e_->physics_->pose_for_game();
+  e_->drawn_poses_ = false;
+}
+
+glm::vec3 Engine::drawn_position(const SceneObject& o) {
+  DrawnPoses drawn(*this);
+  return o.world_position();
 }
 
 void Engine::run_frames(std::uint64_t n) {

@@ -47,6 +47,12 @@ class PhysicsWorld {
  public:
   virtual ~PhysicsWorld() = default;
   virtual void step(float dt) = 0;
+  /// Puts the bodies the steps move where they are drawn this frame: `share`
+  /// of the way from their pose before the last step to the pose after it.
+  /// A body the game has moved since (a reset, a respawn) stays where the
+  /// game put it. pose_for_game() puts every one back on its stepped pose.
+  virtual void pose_for_drawing(float share) { (void)share; }
+  virtual void pose_for_game() {}
 };
 
 class Renderer {
@@ -135,6 +141,24 @@ class Engine {
    private:
     Engine* e_;
   };
+
+  /// While one lives, the bodies the physics steps move stand where this
+  /// frame draws them (between their last two stepped poses, by the share of
+  /// a step not yet taken), so motion advances every frame at any frame rate.
+  /// Game code never runs inside one: it sees the stepped poses. Nested
+  /// scopes do nothing.
+  class DrawnPoses {
+   public:
+    explicit DrawnPoses(Engine& e);
+    ~DrawnPoses();
+    DrawnPoses(const DrawnPoses&) = delete;
+    DrawnPoses& operator=(const DrawnPoses&) = delete;
+
+   private:
+    Engine* e_ = nullptr;  // null when an outer scope holds the poses
+  };
+  /// The world position `o` is drawn at this frame.
+  glm::vec3 drawn_position(const SceneObject& o);
 
   // Frame loop -----------------------------------------------------------
   void run_frame();
@@ -275,6 +299,7 @@ class Engine {
   std::vector<std::function<void()>> posted_;
   std::vector<std::function<void()>> ui_events_;
   bool quit_requested_ = false;
+  bool drawn_poses_ = false;
   double last_clock_ = -1;
 };
 

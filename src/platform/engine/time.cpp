@@ -1,5 +1,6 @@
 #include "platform/engine/time.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/engine/log.hpp"
@@ -20,6 +21,10 @@ void Time::set_fixed_step(float s) {
     return;
   }
   fixed_step_ = s;
+}
+
+float Time::step_remainder() const {
+  return static_cast<float>(std::clamp(physics_accumulator_ / static_cast<double>(fixed_step_), 0.0, 1.0));
 }
 
 void Time::advance(double unscaled_dt) {

@@ -22,6 +22,9 @@ class Time {
   double real_time() const { return real_time_; }
   std::uint64_t frame() const { return frame_; }
   bool in_physics_step() const { return in_physics_; }
+  /// The share of a fixed step of game time that the physics steps have not
+  /// yet taken (0..1): how far past the last step this frame is drawn.
+  float step_remainder() const;
 
  private:
   friend class Engine;

@@ -33,6 +33,11 @@ struct BulletWorld::Entry {
   glm::quat rot{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 scale{1.0f};
   glm::vec3 vel{0.0f}, ang{0.0f};
+  /// A body's pose before its last step, for drawing between the two; a
+  /// teleport sets it to where the body was put, so the jump is not drawn as motion.
+  glm::vec3 pos_before{0.0f};
+  glm::quat rot_before{1.0f, 0.0f, 0.0f, 0.0f};
+  bool stepped = false;
   /// The object's world matrix the pose above came from: level geometry that
   /// did not move needs no decomposing.
   glm::mat4 world{0.0f};

@@ -349,6 +349,9 @@ void BulletWorld::step(float dt) {
     Entry& e = *order_[i];
     if (e.dirty) build(e);
     sync_in(e);
+    e.pos_before = e.pos;
+    e.rot_before = e.rot;
+    e.stepped = e.co != nullptr;
   }
   // One Bullet step of exactly the engine's step: no substeps, no interpolation.
   world_->stepSimulation(dt, 0, dt);
@@ -358,6 +361,52 @@ void BulletWorld::step(float dt) {
   collect_contacts();
   step_wall_seconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   deliver_events();  // game code: not the world's cost
+}
+
+bool BulletWorld::between_steps(const Entry& e, float share, glm::vec3& pos, glm::quat& rot) const {
+  if (e.kind != Entry::Body || e.kinematic || !e.stepped) return false;
+  const glm::vec3 now = e.object->world_position();
+  const glm::quat turn = e.object->world_rotation();
+  if (moved(now, e.pos, kMovedDistance) || turned(turn, e.rot)) return false;
+  pos = glm::mix(e.pos_before, e.pos, share);
+  rot = glm::slerp(e.rot_before, e.rot, share);
+  return true;
+}
+
+void BulletWorld::pose_for_drawing(float share) {
+  pose_for_game();
+  for (Entry* e : order_) {
+    glm::vec3 pos;
+    glm::quat rot;
+    if (!between_steps(*e, share, pos, rot)) continue;
+    drawn_.push_back({e->object, e->object->transform});
+    e->object->set_world_position(pos);
+    e->object->set_world_rotation(rot);
+  }
+}
+
+void BulletWorld::pose_for_game() {
+  // Last in, first out: a body carried by another goes back before its carrier does.
+  for (auto it = drawn_.rbegin(); it != drawn_.rend(); ++it) it->object->transform = it->stepped;
+  drawn_.clear();
+}
+
+void BulletWorld::drawn_pose(const SceneObject& o, float share, glm::vec3& pos, glm::quat& rot) const {
+  pos = o.world_position();
+  rot = o.world_rotation();
+  for (const SceneObject* carrier = &o; carrier; carrier = carrier->parent()) {
+    const auto* rb = carrier->get_component<RigidBody>();
+    auto it = rb ? entries_.find(rb) : entries_.end();
+    if (it == entries_.end()) continue;
+    glm::vec3 body_pos;
+    glm::quat body_rot;
+    if (!between_steps(*it->second, share, body_pos, body_rot)) return;
+    // The body's move from its stepped pose to its drawn one carries `o` along.
+    const glm::quat turn = body_rot * glm::inverse(it->second->rot);
+    pos = body_pos + turn * (pos - it->second->pos);
+    rot = glm::normalize(turn * rot);
+    return;
+  }
 }
 
 std::unique_ptr<BulletWorld> attach_bullet_world(Engine& engine, WorldSettings settings) {

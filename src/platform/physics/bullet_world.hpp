@@ -47,6 +47,12 @@ class BulletWorld final : public PhysicsWorld {
   static BulletWorld* of(Engine& engine);
 
   void step(float dt) override;
+  void pose_for_drawing(float share) override;
+  void pose_for_game() override;
+  /// Where `o` is drawn this frame, `share` of a step past its last stepped
+  /// pose: a body, or an object carried by one, between the body's last two
+  /// poses; anything else where it is. For what follows a body on screen.
+  void drawn_pose(const SceneObject& o, float share, glm::vec3& pos, glm::quat& rot) const;
 
   // Registration, from the components' on_enable / on_disable.
   void add_body(RigidBody& rb);
@@ -85,6 +91,8 @@ class BulletWorld final : public PhysicsWorld {
   void test_triggers();
   void collect_contacts();
   void deliver_events();
+  /// The drawn pose of a body that the steps move and nothing else has moved since; false otherwise.
+  bool between_steps(const Entry& e, float share, glm::vec3& pos, glm::quat& rot) const;
 
   Engine& engine_;
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
@@ -106,6 +114,11 @@ class BulletWorld final : public PhysicsWorld {
   };
   std::vector<Event> events_;
   std::vector<std::pair<std::uint64_t, std::uint64_t>> touching_;  // sorted pairs of entry ids
+  struct Drawn {
+    SceneObject* object;
+    Transform stepped;  // put back bit for bit, so the next step sees no move
+  };
+  std::vector<Drawn> drawn_;
 };
 
 /// Makes a Bullet world and attaches it to the engine (headless and windowed

@@ -9,6 +9,7 @@
 
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
+#include "platform/physics/bullet_world.hpp"
 #include "platform/render/scene_settings.hpp"
 #include "platform/scene_data/reflect.hpp"
 
@@ -39,8 +40,13 @@ void VehicleCamera::after_frame() {
   SceneObject* t = target.get();
   if (!t) return;
   SceneObject& rig = object();
-  const glm::vec3 at = t->world_position();
-  glm::vec3 fwd = t->forward();
+  // Where the target is drawn, not where it was stepped: a camera that
+  // followed the stepped pose would stand still on frames that run no step.
+  glm::vec3 at = t->world_position();
+  glm::quat heading = t->world_rotation();
+  if (const auto* world = physics::BulletWorld::of(engine()))
+    world->drawn_pose(*t, engine().time().step_remainder(), at, heading);
+  glm::vec3 fwd = heading * glm::vec3(0, 0, 1);
   fwd.y = 0;
   fwd = glm::length(fwd) > 1e-4f ? glm::normalize(fwd) : glm::vec3(0, 0, 1);
   const float dt = engine().time().unscaled_delta();

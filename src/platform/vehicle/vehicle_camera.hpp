@@ -47,8 +47,8 @@ class VehicleCamera : public Component {
   float cinematic_turn_rate = 0.5f;
   /// The share of the way to the wanted spot covered per second (higher: stiffer).
   float follow_stiffness = 8;
-  /// Moves the rig to its mode's spot by the target and points it there;
-  /// after the frame so the target has moved. Unscaled time: it keeps
+  /// Moves the rig to its mode's spot by where the target is drawn this
+  /// frame and points it there; after the frame so the target has moved. Unscaled time: it keeps
   /// moving in slow motion and stops in a frozen game.
   void after_frame() override;
   // ---- end of following ----------------------------------------------------------------------
