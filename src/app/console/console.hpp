@@ -28,6 +28,8 @@
 //   print-urls              {"urls":[every address opened this run]}
 //   print-vibrations        {"vibrations":N}
 //   print-quit              {"quit":B}  (whether the game asked to quit)
+//   quality LEVEL           set the quality level 0..5 now, with that level's anti-aliasing
+//   print-quality           {"level":L,"name":N,"anti_aliasing":A,"vsync_count":V}
 //
 // By screen position (window pixels, origin top left; the run's window is
 // --size WxH, default 1280x720, headless too):

@@ -21,6 +21,7 @@ const CommandTable& commands() {
     add_action_commands(t);
     add_print_commands(t);
     add_screen_commands(t);
+    add_quality_commands(t);
     return t;
   }();
   return table;

@@ -82,5 +82,6 @@ void add_pref_commands(CommandTable& t);
 void add_action_commands(CommandTable& t);
 void add_print_commands(CommandTable& t);
 void add_screen_commands(CommandTable& t);
+void add_quality_commands(CommandTable& t);
 
 }  // namespace nl::console

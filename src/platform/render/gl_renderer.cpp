@@ -9,8 +9,11 @@
 #include "platform/render/gl_font.hpp"
 #include "platform/render/gl_painter.hpp"
 #include "platform/render/gl_scene_pass.hpp"
+#include "platform/render/gl_scene_target.hpp"
 #include "platform/render/gl_textures.hpp"
 #include "platform/render/gl_ui_pass.hpp"
+#include "platform/render/quality_levels.hpp"
+#include "platform/render/scene_settings.hpp"
 #include "platform/render/ui_pointer.hpp"
 
 namespace nl {
@@ -18,6 +21,7 @@ namespace nl {
 struct GlRenderer::Impl {
   gl::TextureCache textures;
   gl::ScenePass scene;
+  gl::SceneTarget target;
   gl::Painter painter;
   gl::UiPass ui{painter};
   gl::AdsPass ads{painter};
@@ -68,8 +72,11 @@ void GlRenderer::render(Engine& engine) {
   glm::vec2 pointer = engine.input().pointer_position();
   if (ww > 0 && wh > 0) pointer *= size / glm::vec2(static_cast<float>(ww), static_cast<float>(wh));
 
-  glViewport(0, 0, w, h);
-  impl_->scene.draw(engine, size, impl_->textures);
+  const QualityLevel& quality = quality_level(QualitySettings::level);
+  const glm::vec2 drawn =
+      impl_->target.begin(size, quality.render_scale, multisample_count(QualitySettings::anti_aliasing));
+  impl_->scene.draw(engine, drawn, impl_->textures);
+  impl_->target.end();
   const std::string overlay = show_fps_ ? fmt::format("{:.0f} fps", impl_->fps) : std::string();
   impl_->ui.draw(engine, size, pointer, impl_->textures, impl_->font.get(), overlay);
   impl_->ads.draw(size, impl_->font.get());

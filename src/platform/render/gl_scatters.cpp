@@ -1,6 +1,7 @@
 #include "platform/render/gl_scatters.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <utility>
 
@@ -48,6 +49,13 @@ struct PrefabPart {
   const MeshRenderer* renderer;
   glm::mat4 pose;
 };
+
+// Placement i's place in the order in which a thinned scatter drops copies:
+// the golden ratio's multiples spread any share of them evenly along the list.
+float thinning_rank(std::size_t i) {
+  const double r = static_cast<double>(i) * 0.6180339887498949;
+  return static_cast<float>(r - std::floor(r));
+}
 
 void collect_parts(const SceneObject& o, const glm::mat4& pose, std::vector<PrefabPart>& out) {
   for (const auto& c : o.components())
@@ -195,7 +203,7 @@ Scatters::Cached& Scatters::current(const SceneryScatter& scatter) {
 
 glm::vec4 Scatters::bounds(const SceneryScatter& scatter) { return current(scatter).bounds; }
 
-void Scatters::draw(const SceneryScatter& scatter, const Sight& sight, bool solid,
+void Scatters::draw(const SceneryScatter& scatter, const Sight& sight, float density, bool solid,
                     const std::function<bool(const Material*)>& include,
                     const std::function<void(const Material*)>& paint) {
   for (const auto& part : current(scatter).parts) {
@@ -204,6 +212,7 @@ void Scatters::draw(const SceneryScatter& scatter, const Sight& sight, bool soli
     // Nearest first, so that the depth test spares shading what they hide.
     part->order.clear();
     for (std::size_t i = 0; i < part->bounds.size(); ++i) {
+      if (density < 1 && thinning_rank(i) >= density) continue;
       const glm::vec4& b = part->bounds[i];
       if (sight.sees(glm::vec3(b), b.w)) part->order.emplace_back(glm::distance(glm::vec3(b), sight.eye()), i);
     }

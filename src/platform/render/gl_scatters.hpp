@@ -32,9 +32,11 @@ class Scatters {
   const Program& program() const { return program_; }
   /// Draws the copies `sight` sees of the parts of `scatter` whose material
   /// `include` accepts, with program() in use; `paint` sets the part's
-  /// material uniforms just before its draw. `solid`: nothing shows through
-  /// these parts, so the far side of a closed shape may be left out.
-  void draw(const SceneryScatter& scatter, const Sight& sight, bool solid,
+  /// material uniforms just before its draw. `density` (0..1) is the share of
+  /// the placements drawn: the same ones every frame, spread evenly along the
+  /// list, and a larger share keeps every copy a smaller one draws. `solid`:
+  /// nothing shows through these parts, so the far side of a closed shape may be left out.
+  void draw(const SceneryScatter& scatter, const Sight& sight, float density, bool solid,
             const std::function<bool(const Material*)>& include,
             const std::function<void(const Material*)>& paint);
   /// A world sphere (centre, radius) around every copy `scatter` draws; zero radius when it draws none.

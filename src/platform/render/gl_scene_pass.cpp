@@ -16,6 +16,7 @@
 #include "platform/engine/log.hpp"
 #include "platform/render/gl_sight.hpp"
 #include "platform/render/primitive_mesh.hpp"
+#include "platform/render/quality_levels.hpp"
 #include "platform/render/scene_settings.hpp"
 
 namespace nl::gl {
@@ -139,9 +140,32 @@ glm::mat4 view_matrix(const SceneObject& cam) {
 
 ScenePass::ScenePass() : lit_(kLitVertex, kLitFragment), sky_(kSkyVertex, kSkyFragment), scatters_(kLitFragment) {
   glGenVertexArrays(1, &sky_vao_);
+  glGenSamplers(1, &sampler_);
+  if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") || epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic"))
+    glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &max_anisotropy_);
 }
 
-ScenePass::~ScenePass() { glDeleteVertexArrays(1, &sky_vao_); }
+ScenePass::~ScenePass() {
+  glDeleteSamplers(1, &sampler_);
+  glDeleteVertexArrays(1, &sky_vao_);
+}
+
+void ScenePass::set_filter(TextureFilter filter, int anisotropy) {
+  const int key = static_cast<int>(filter) * 100 + anisotropy;
+  if (key == filter_key_) return;
+  filter_key_ = key;
+  const GLint min = filter == TextureFilter::Bilinear    ? GL_LINEAR
+                    : filter == TextureFilter::Mipmapped ? GL_LINEAR_MIPMAP_NEAREST
+                                                         : GL_LINEAR_MIPMAP_LINEAR;
+  glSamplerParameteri(sampler_, GL_TEXTURE_MIN_FILTER, min);
+  glSamplerParameteri(sampler_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glSamplerParameteri(sampler_, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  if (max_anisotropy_ >= 1) {
+    const float a = filter == TextureFilter::Anisotropic ? std::min(static_cast<float>(anisotropy), max_anisotropy_) : 1.0f;
+    glSamplerParameterf(sampler_, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::max(a, 1.0f));
+  }
+}
 
 const MeshBuffer* ScenePass::mesh(const std::string& name) {
   auto it = meshes_.find(name);
@@ -167,9 +191,12 @@ void ScenePass::draw(Engine& engine, glm::vec2 size, TextureCache& textures) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   if (!camera) return;
 
+  const QualityLevel& quality = quality_level(QualitySettings::level);
   const float aspect = size.y > 0 ? size.x / size.y : 1;
   const float near_clip = std::max(camera->near_clip_plane, 0.01f);
-  const float far_clip = std::max(camera->far_clip_plane, near_clip + 0.01f);
+  const float far_clip = std::max(camera->far_clip_plane * quality.draw_distance, near_clip + 0.01f);
+  const float fog_start = RenderSettings::fog_start * quality.draw_distance;
+  const float fog_end = RenderSettings::fog_end * quality.draw_distance;
   const glm::mat4 proj = glm::perspective(glm::radians(camera->field_of_view), aspect, near_clip, far_clip);
   const glm::mat4 view = view_matrix(camera->object());
   const glm::mat4 view_proj = proj * view;
@@ -196,10 +223,12 @@ void ScenePass::draw(Engine& engine, glm::vec2 size, TextureCache& textures) {
     glUniform3fv(p->uniform("u_camera"), 1, glm::value_ptr(eye));
     glUniform1i(p->uniform("u_fog"), RenderSettings::fog ? 1 : 0);
     glUniform3fv(p->uniform("u_fog_color"), 1, glm::value_ptr(rgb(RenderSettings::fog_color)));
-    glUniform2f(p->uniform("u_fog_range"), RenderSettings::fog_start, RenderSettings::fog_end);
+    glUniform2f(p->uniform("u_fog_range"), fog_start, fog_end);
     glUniform1i(p->uniform("u_tex"), 0);
   }
   glActiveTexture(GL_TEXTURE0);
+  set_filter(quality.texture_filter, quality.anisotropy);
+  glBindSampler(0, sampler_);
 
   // What hides everything behind it can go first, nearest first, with no
   // blending; what lets the scene through is blended last, in the walk's order.
@@ -232,7 +261,7 @@ void ScenePass::draw(Engine& engine, glm::vec2 size, TextureCache& textures) {
     float reach = 0;
   };
   std::vector<Draw> solid, see_through;
-  const Sight sight(view_proj, eye, ahead, RenderSettings::fog, RenderSettings::fog_end,
+  const Sight sight(view_proj, eye, ahead, RenderSettings::fog, fog_end,
                     glm::determinant(glm::mat3(view)) < 0);
   auto add = [&](const MeshBuffer& m, const glm::mat4& model, const Material* mat, Color unpainted) {
     const glm::vec3 centre = glm::vec3(model * glm::vec4(m.centre(), 1));
@@ -277,7 +306,7 @@ void ScenePass::draw(Engine& engine, glm::vec2 size, TextureCache& textures) {
       if (d.scatter) {
         use(scatters_.program());
         scatters_.draw(
-            *d.scatter, sight, solid_parts, [&](const Material* mat) { return opaque(mat, kUnpainted) == solid_parts; },
+            *d.scatter, sight, quality.scenery_density, solid_parts, [&](const Material* mat) { return opaque(mat, kUnpainted) == solid_parts; },
             [&](const Material* mat) { paint(scatters_.program(), mat, kUnpainted); });
         continue;
       }
@@ -321,6 +350,7 @@ void ScenePass::draw(Engine& engine, glm::vec2 size, TextureCache& textures) {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   draw_all(see_through, false);
   glFrontFace(GL_CCW);
+  glBindSampler(0, 0);  // the UI's pictures keep their own filtering
   glBindVertexArray(0);
   glDisable(GL_BLEND);
   glDisable(GL_DEPTH_TEST);

@@ -5,6 +5,8 @@
 // Software GL pays per pixel and per triangle, so what cannot show is left
 // out: opaque shapes go nearest first, the sky only where they left the far
 // plane, and see-through shapes blend over both, in the hierarchy's order.
+// The quality level sets how far it sees, how much scenery and how textures
+// are filtered (quality_levels.hpp).
 #include <map>
 #include <memory>
 #include <string>
@@ -15,6 +17,7 @@
 #include "platform/render/gl_road_meshes.hpp"
 #include "platform/render/gl_scatters.hpp"
 #include "platform/render/gl_textures.hpp"
+#include "platform/render/quality_levels.hpp"
 
 namespace nl {
 class Engine;
@@ -34,10 +37,14 @@ class ScenePass {
 
  private:
   const MeshBuffer* mesh(const std::string& name);
+  void set_filter(TextureFilter filter, int anisotropy);
 
   Program lit_;
   Program sky_;
   GLuint sky_vao_ = 0;
+  GLuint sampler_ = 0;  // the quality level's texture filtering, for the scene's textures only
+  int filter_key_ = -1;
+  float max_anisotropy_ = 0;  // 0: the driver has no anisotropic filtering
   std::map<std::string, std::unique_ptr<MeshBuffer>> meshes_;
   RoadMeshes roads_;
   Scatters scatters_;

@@ -55,11 +55,16 @@ struct RenderSettings {
   static float fog_end;
 };
 
-/// Run-wide quality settings; reset every run.
+/// Run-wide quality settings; reset every run. What each level changes is
+/// the table in quality_levels.hpp.
 struct QualitySettings {
   static int level;
   static int vsync_count;
+  /// Multisampling of the 3D scene: 0 off, 1 on at two samples, 2/4/8 that
+  /// many samples (see multisample_count). Applied on the next frame.
   static int anti_aliasing;
+  /// Moves to `level` (clamped to 0..5) and takes that level's anti-aliasing.
+  /// Nothing is expensive to apply, so `apply_expensive_changes` changes nothing.
   static void set_quality_level(int level, bool apply_expensive_changes);
 };
 
