@@ -85,10 +85,10 @@ store="$("$build/bench/store_write_bench" --benchmark_min_time=2 2>/dev/null)"
 write_median="$(grep -o 'median_us=[0-9.]*[a-z]*' <<<"$store" | head -1 | cut -d= -f2)"
 write_p99="$(grep -o 'p99_us=[0-9.]*[a-z]*' <<<"$store" | head -1 | cut -d= -f2)"
 
-# 6 Windowed frame rate at 1280x720 on the level with traffic out (Xvfb, software GL).
-fps_out="$("${xvfb[@]}" "$build/bench/render_fps_bench" 2>/dev/null || true)"
-fps="$(grep -o 'fps=[0-9.]*[a-z]*/s' <<<"$fps_out" | grep -v budget | head -1 | cut -d= -f2 | sed 's#/s##')"
-budget="$(grep -o 'budget_fps=[0-9.]*' <<<"$fps_out" | head -1 | cut -d= -f2)"
+# 6 Windowed frame rate at 1280x720 while the autopilot drives the level, at
+#   the two qualities a level starts with (offscreen and Xvfb, software GL):
+#   its own table, printed after this one.
+fps_out="$("$build/bench/render_fps_bench" --levels 1,3 2>&1 || true)"
 
 round() { awk -v v="$1" -v d="$2" 'BEGIN { if (v == "") print "?"; else printf "%.*f", d, v }'; }
 row() { printf '| %-62s | %-34s |\n' "$1" "$2"; }
@@ -102,4 +102,6 @@ row "start-up to the Main_Menu scene, headless (median of 5)" "${startup_ms} ms"
 row "peak resident memory, headless autoplayed level" "${rss_headless:-?} MB"
 row "peak resident memory, windowed 1280x720 (Xvfb, software GL)" "${rss_windowed:-?} MB"
 row "saved write, one committed upsert: median / p99" "$(round "$write_median" 1) / $(round "$write_p99" 1) us"
-row "windowed fps, 1280x720, level with traffic (Xvfb, software GL)" "$(round "$fps" 0) fps (budget ${budget:-60} fps)"
+echo
+echo "windowed frame rate while driving ($build/bench/render_fps_bench --levels 1,3):"
+echo "$fps_out"

@@ -17,27 +17,6 @@
 namespace nl::gl {
 namespace {
 
-// The scene pass's vertex stage with the model and normal matrices taken per
-// instance. Only the copies the camera can see are in the instance buffer.
-const char* kScatterVertex = R"(#version 330 core
-layout(location = 0) in vec3 a_pos;
-layout(location = 1) in vec3 a_normal;
-layout(location = 2) in vec2 a_uv;
-layout(location = 3) in mat4 i_model;
-layout(location = 7) in mat3 i_normal_matrix;
-uniform mat4 u_view_proj;
-out vec3 v_world;
-out vec3 v_normal;
-out vec2 v_uv;
-void main() {
-  vec4 w = i_model * vec4(a_pos, 1.0);
-  v_world = w.xyz;
-  v_normal = i_normal_matrix * a_normal;
-  v_uv = a_uv;
-  gl_Position = u_view_proj * w;
-}
-)";
-
 // Per instance: the model matrix and the normal matrix.
 struct Instance {
   glm::mat4 model;
@@ -138,8 +117,7 @@ struct Scatters::Part {
   Part& operator=(const Part&) = delete;
 };
 
-Scatters::Scatters(const char* lit_fragment) : program_(kScatterVertex, lit_fragment) {}
-
+Scatters::Scatters() = default;
 Scatters::~Scatters() = default;
 
 const Scatters::Geometry* Scatters::geometry(const std::string& mesh) {

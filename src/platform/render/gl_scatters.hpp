@@ -22,17 +22,14 @@ namespace nl::gl {
 
 class Scatters {
  public:
-  /// `lit_fragment` is the scene pass's fragment stage: scatters shade as every other mesh does.
-  explicit Scatters(const char* lit_fragment);
+  Scatters();
   ~Scatters();
   Scatters(const Scatters&) = delete;
   Scatters& operator=(const Scatters&) = delete;
 
-  /// The instanced program; the pass sets its light, fog and view uniforms.
-  const Program& program() const { return program_; }
   /// Draws the copies `sight` sees of the parts of `scatter` whose material
-  /// `include` accepts, with program() in use; `paint` sets the part's
-  /// material uniforms just before its draw. `density` (0..1) is the share of
+  /// `include` accepts; `paint` puts the instanced program for the part's
+  /// material in use with its uniforms just before its draw. `density` (0..1) is the share of
   /// the placements drawn: the same ones every frame, spread evenly along the
   /// list, and a larger share keeps every copy a smaller one draws. `solid`:
   /// nothing shows through these parts, so the far side of a closed shape may be left out.
@@ -60,7 +57,6 @@ class Scatters {
   Cached& current(const SceneryScatter& scatter);
   void build(Cached& c, const SceneryScatter& scatter);
 
-  Program program_;
   std::map<std::string, std::unique_ptr<Geometry>> geometry_;
   std::map<const SceneryScatter*, Cached> cache_;
 };

@@ -22,89 +22,6 @@
 namespace nl::gl {
 namespace {
 
-const char* kLitVertex = R"(#version 330 core
-layout(location = 0) in vec3 a_pos;
-layout(location = 1) in vec3 a_normal;
-layout(location = 2) in vec2 a_uv;
-uniform mat4 u_model;
-uniform mat3 u_normal_matrix;
-uniform mat4 u_view_proj;
-out vec3 v_world;
-out vec3 v_normal;
-out vec2 v_uv;
-void main() {
-  vec4 w = u_model * vec4(a_pos, 1.0);
-  v_world = w.xyz;
-  v_normal = u_normal_matrix * a_normal;
-  v_uv = a_uv;
-  gl_Position = u_view_proj * w;
-}
-)";
-
-const char* kLitFragment = R"(#version 330 core
-in vec3 v_world;
-in vec3 v_normal;
-in vec2 v_uv;
-uniform vec4 u_color;
-uniform int u_textured;
-uniform sampler2D u_tex;
-uniform vec2 u_uv_offset;
-uniform vec2 u_uv_scale;
-uniform vec3 u_to_sun;
-uniform vec3 u_sun_color;
-uniform vec3 u_ambient;
-uniform vec3 u_camera;
-uniform int u_fog;
-uniform vec3 u_fog_color;
-uniform vec2 u_fog_range;
-out vec4 o_color;
-void main() {
-  vec4 base = u_color;
-  if (u_textured == 1) base *= texture(u_tex, v_uv * u_uv_scale + u_uv_offset);
-  vec3 n = normalize(v_normal);
-  // Both faces lit alike: planes and open shapes are seen from either side.
-  float lambert = abs(dot(n, u_to_sun));
-  vec3 rgb = base.rgb * (u_ambient + u_sun_color * lambert);
-  if (u_fog == 1) {
-    float d = distance(v_world, u_camera);
-    float f = clamp((u_fog_range.y - d) / max(u_fog_range.y - u_fog_range.x, 0.001), 0.0, 1.0);
-    rgb = mix(u_fog_color, rgb, f);
-  }
-  o_color = vec4(rgb, base.a);
-}
-)";
-
-// One triangle over the whole screen at the far plane, drawn after the
-// opaque shapes so that only the pixels nothing covers pay for it. Each
-// pixel's view ray picks the sky's colour between the horizon and the zenith;
-// the ray from the eye is linear across the screen, so the corners' rays
-// interpolate exactly and only its length is left to each pixel.
-const char* kSkyVertex = R"(#version 330 core
-uniform mat4 u_inv_view_proj;
-out vec3 v_ray;
-void main() {
-  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-  vec4 a = u_inv_view_proj * vec4(p, -1.0, 1.0);
-  vec4 b = u_inv_view_proj * vec4(p, 1.0, 1.0);
-  v_ray = b.xyz / b.w - a.xyz / a.w;
-  gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-
-const char* kSkyFragment = R"(#version 330 core
-in vec3 v_ray;
-uniform vec3 u_zenith;
-uniform vec3 u_horizon;
-out vec4 o_color;
-void main() {
-  float y = v_ray.y * inversesqrt(dot(v_ray, v_ray));
-  vec3 sky = mix(u_horizon, u_zenith, pow(clamp(y, 0.0, 1.0), 0.6));
-  // Below the horizon the ground colour is the horizon's, a little darker.
-  if (y < 0.0) sky = u_horizon * mix(1.0, 0.8, clamp(-y * 4.0, 0.0, 1.0));
-  o_color = vec4(sky, 1.0);
-}
-)";
-
 // What the screen shows with no sky material: the game's dark backdrop.
 constexpr Color kBackdrop{0.05f, 0.06f, 0.08f, 1};
 // A mesh with no material draws in a light grey, like an unpainted model.
@@ -138,8 +55,7 @@ glm::mat4 view_matrix(const SceneObject& cam) {
 
 }  // namespace
 
-ScenePass::ScenePass() : lit_(kLitVertex, kLitFragment), sky_(kSkyVertex, kSkyFragment), scatters_(kLitFragment) {
-  glGenVertexArrays(1, &sky_vao_);
+ScenePass::ScenePass() {
   glGenSamplers(1, &sampler_);
   if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic") || epoxy_has_gl_extension("GL_ARB_texture_filter_anisotropic"))
     glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &max_anisotropy_);
@@ -147,7 +63,6 @@ ScenePass::ScenePass() : lit_(kLitVertex, kLitFragment), sky_(kSkyVertex, kSkyFr
 
 ScenePass::~ScenePass() {
   glDeleteSamplers(1, &sampler_);
-  glDeleteVertexArrays(1, &sky_vao_);
 }
 
 void ScenePass::set_filter(TextureFilter filter, int anisotropy) {
@@ -213,19 +128,18 @@ void ScenePass::draw(Engine& engine, glm::vec2 size, TextureCache& textures) {
   }
   const glm::vec3 ambient = sky ? (rgb(sky->color) + rgb(sky->color2)) * 0.2f : glm::vec3(0.35f);
 
-  // Scatters shade as every other mesh does: both programs get the same light and fog.
-  for (const Program* p : {&scatters_.program(), static_cast<const Program*>(&lit_)}) {
-    p->use();
-    glUniformMatrix4fv(p->uniform("u_view_proj"), 1, GL_FALSE, glm::value_ptr(view_proj));
-    glUniform3fv(p->uniform("u_to_sun"), 1, glm::value_ptr(to_sun));
-    glUniform3fv(p->uniform("u_sun_color"), 1, glm::value_ptr(sun_color));
-    glUniform3fv(p->uniform("u_ambient"), 1, glm::value_ptr(ambient));
-    glUniform3fv(p->uniform("u_camera"), 1, glm::value_ptr(eye));
-    glUniform1i(p->uniform("u_fog"), RenderSettings::fog ? 1 : 0);
-    glUniform3fv(p->uniform("u_fog_color"), 1, glm::value_ptr(rgb(RenderSettings::fog_color)));
-    glUniform2f(p->uniform("u_fog_range"), fog_start, fog_end);
-    glUniform1i(p->uniform("u_tex"), 0);
-  }
+  LitFrame frame;
+  frame.view_proj = view_proj;
+  frame.to_sun = to_sun;
+  frame.sun_color = sun_color;
+  frame.ambient = ambient;
+  frame.camera = eye;
+  frame.ahead = ahead;
+  frame.fog = RenderSettings::fog;
+  frame.fog_color = rgb(RenderSettings::fog_color);
+  frame.fog_start = fog_start;
+  frame.fog_end = fog_end;
+  lit_.begin_frame(frame);
   glActiveTexture(GL_TEXTURE0);
   set_filter(quality.texture_filter, quality.anisotropy);
   glBindSampler(0, sampler_);
@@ -237,17 +151,22 @@ void ScenePass::draw(Engine& engine, glm::vec2 size, TextureCache& textures) {
     if (mat->color.a < 1) return false;
     return mat->texture.empty() || textures.get(mat->texture).opaque || !textures.get(mat->texture).id;
   };
-  auto paint = [&](const Program& p, const Material* mat, Color unpainted) {
-    const Color c = mat ? mat->color : unpainted;
-    glUniform4f(p.uniform("u_color"), c.r, c.g, c.b, c.a);
+  // The variant for the material goes in use (if it is not already) with the material's uniforms set.
+  const LitProgram* in_use = nullptr;
+  auto paint = [&](bool instanced, const Material* mat, Color unpainted) -> const LitProgram& {
     GLuint tex = 0;
     if (mat && !mat->texture.empty()) tex = textures.get(mat->texture).id;
-    glUniform1i(p.uniform("u_textured"), tex ? 1 : 0);
+    const LitProgram& p = lit_.get(instanced, tex != 0);
+    if (in_use != &p) p.program.use();
+    in_use = &p;
+    const Color c = mat ? mat->color : unpainted;
+    glUniform4f(p.color, c.r, c.g, c.b, c.a);
     if (tex) {
       glBindTexture(GL_TEXTURE_2D, tex);
-      glUniform2f(p.uniform("u_uv_offset"), mat->main_texture_offset.x, mat->main_texture_offset.y);
-      glUniform2f(p.uniform("u_uv_scale"), mat->main_texture_scale.x, mat->main_texture_scale.y);
+      glUniform2f(p.uv_offset, mat->main_texture_offset.x, mat->main_texture_offset.y);
+      glUniform2f(p.uv_scale, mat->main_texture_scale.x, mat->main_texture_scale.y);
     }
+    return p;
   };
 
   // A mesh, or with no mesh a scatter; `reach` is how far from the eye the
@@ -297,24 +216,18 @@ void ScenePass::draw(Engine& engine, glm::vec2 size, TextureCache& textures) {
   std::stable_sort(solid.begin(), solid.end(), [](const Draw& a, const Draw& b) { return a.reach < b.reach; });
 
   auto draw_all = [&](const std::vector<Draw>& draws, bool solid_parts) {
-    const Program* in_use = nullptr;
-    auto use = [&](const Program& p) {
-      if (in_use != &p) p.use();
-      in_use = &p;
-    };
     for (const Draw& d : draws) {
       if (d.scatter) {
-        use(scatters_.program());
         scatters_.draw(
-            *d.scatter, sight, quality.scenery_density, solid_parts, [&](const Material* mat) { return opaque(mat, kUnpainted) == solid_parts; },
-            [&](const Material* mat) { paint(scatters_.program(), mat, kUnpainted); });
+            *d.scatter, sight, quality.scenery_density, solid_parts,
+            [&](const Material* mat) { return opaque(mat, kUnpainted) == solid_parts; },
+            [&](const Material* mat) { paint(true, mat, kUnpainted); });
         continue;
       }
-      use(lit_);
+      const LitProgram& p = paint(false, d.material, d.unpainted);
       const glm::mat3 normal_matrix = glm::transpose(glm::inverse(glm::mat3(d.model)));
-      glUniformMatrix4fv(lit_.uniform("u_model"), 1, GL_FALSE, glm::value_ptr(d.model));
-      glUniformMatrix3fv(lit_.uniform("u_normal_matrix"), 1, GL_FALSE, glm::value_ptr(normal_matrix));
-      paint(lit_, d.material, d.unpainted);
+      glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(d.model));
+      glUniformMatrix3fv(p.normal_matrix, 1, GL_FALSE, glm::value_ptr(normal_matrix));
       // A solid closed shape's far side is hidden by its near side: not drawn at all.
       const bool cull = solid_parts && d.mesh->closed();
       if (cull) {
@@ -333,17 +246,8 @@ void ScenePass::draw(Engine& engine, glm::vec2 size, TextureCache& textures) {
   draw_all(solid, true);
 
   if (sky) {
-    // Only where nothing was drawn: the depth there is still the cleared far plane.
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_FALSE);
-    sky_.use();
-    glUniformMatrix4fv(sky_.uniform("u_inv_view_proj"), 1, GL_FALSE, glm::value_ptr(glm::inverse(view_proj)));
-    glUniform3fv(sky_.uniform("u_zenith"), 1, glm::value_ptr(rgb(sky->color)));
-    glUniform3fv(sky_.uniform("u_horizon"), 1, glm::value_ptr(rgb(sky->color2)));
-    glBindVertexArray(sky_vao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    glDepthMask(GL_TRUE);
-    glDepthFunc(GL_LESS);
+    sky_.draw(view_proj, eye, near_clip, far_clip, rgb(sky->color), rgb(sky->color2));
+    in_use = nullptr;
   }
 
   glEnable(GL_BLEND);

@@ -13,9 +13,11 @@
 
 #include <glm/vec2.hpp>
 
+#include "platform/render/gl_lit_programs.hpp"
 #include "platform/render/gl_program.hpp"
 #include "platform/render/gl_road_meshes.hpp"
 #include "platform/render/gl_scatters.hpp"
+#include "platform/render/gl_sky.hpp"
 #include "platform/render/gl_textures.hpp"
 #include "platform/render/quality_levels.hpp"
 
@@ -39,9 +41,8 @@ class ScenePass {
   const MeshBuffer* mesh(const std::string& name);
   void set_filter(TextureFilter filter, int anisotropy);
 
-  Program lit_;
-  Program sky_;
-  GLuint sky_vao_ = 0;
+  LitPrograms lit_;
+  Sky sky_;
   GLuint sampler_ = 0;  // the quality level's texture filtering, for the scene's textures only
   int filter_key_ = -1;
   float max_anisotropy_ = 0;  // 0: the driver has no anisotropic filtering

@@ -19,7 +19,7 @@ Sight::Sight(const glm::mat4& view_proj, glm::vec3 eye, glm::vec3 ahead, bool fo
 bool Sight::sees(glm::vec3 centre, float radius) const {
   const glm::vec3 to = centre - eye_;
   if (glm::dot(to, ahead_) < -radius) return false;
-  if (fog_ && glm::length(to) - radius > fog_end_) return false;
+  if (fog_ && glm::dot(to, ahead_) - radius > fog_end_) return false;
   for (const glm::vec4& p : planes_)
     if (glm::dot(glm::vec3(p), centre) + p.w < -radius) return false;
   return true;

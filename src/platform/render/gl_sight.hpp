@@ -1,8 +1,9 @@
 #pragma once
 // What the camera can see, for leaving out shapes before the GL has to
 // transform them: a shape whose bounding sphere lies wholly outside the view
-// (or wholly behind the eye, or wholly past the fog's end, where it would be
-// drawn in the fog's colour as the ground around it is) puts no pixel on screen.
+// (or wholly behind the eye, or wholly past the fog's end along the view --
+// the fog goes by depth -- where it would be drawn in the fog's colour as the
+// ground around it is) puts no pixel on screen.
 #include <array>
 
 #include <glm/mat4x4.hpp>
@@ -13,7 +14,7 @@ namespace nl::gl {
 
 class Sight {
  public:
-  /// With `fog` off nothing is left out for its distance. `mirrors`: the view
+  /// With `fog` off nothing is left out for its distance. `ahead` is of unit length. `mirrors`: the view
   /// turns windings around (it flips an axis).
   Sight(const glm::mat4& view_proj, glm::vec3 eye, glm::vec3 ahead, bool fog, float fog_end, bool mirrors);
   /// False when nothing of the sphere at `centre` reaching `radius` can show.

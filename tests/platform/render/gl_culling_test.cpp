@@ -62,6 +62,8 @@ TEST(Culling, SightLeavesOutOnlyWhatCannotShow) {
       {"above the view", {0, 40, -10}, 1, false, false},
       {"past the fog's end", {0, 0, -150}, 10, false, true},
       {"reaching into the fog's end", {0, 0, -105}, 10, true, true},
+      // The fog goes by depth along the view: far to the side is not deeper in it.
+      {"aside, farther than the fog's end but not as deep", {-80, 0, -90}, 1, true, true},
       {"past the far plane", {0, 0, -600}, 10, false, false},
   };
   for (const Case& c : cases) {
