@@ -60,6 +60,8 @@ class DriveClock final : public nl::Renderer {
  public:
   DriveClock(nl::GlRenderer& inner, int quality) : inner_(inner), quality_(quality) {}
 
+  void after_input(nl::Engine& e) override { inner_.after_input(e); }
+
   void render(nl::Engine& e) override {
     const auto now = std::chrono::steady_clock::now();
     const double cpu = cpu_seconds(CLOCK_THREAD_CPUTIME_ID);
