@@ -1,17 +1,20 @@
-// click, drag, wheel, resize, print-rect, print-hit: the commands by screen
-// position. The pointer takes the way a player's does (the test ads first,
+// click, drag, wheel, resize, print-rect, print-hit, print-layout-faults: the
+// commands by screen position. The pointer takes the way a player's does (the test ads first,
 // then the UI laid out on the run's window), so what a click reaches is what
 // the screen shows there.
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "app/console/script.hpp"
 #include "app/console/target.hpp"
 #include "app/console/values.hpp"
 #include "platform/engine/engine.hpp"
+#include "platform/render/gl_font.hpp"
+#include "platform/render/layout_check.hpp"
 #include "platform/render/screen.hpp"
 #include "platform/render/screen_input.hpp"
 #include "platform/render/ui_layout.hpp"
@@ -98,6 +101,15 @@ void print_hit(Context& ctx, const Line& line) {
   ctx.emit(dump(j));
 }
 
+void print_layout_faults(Context& ctx, const Line&) {
+  // Measured only: no GL context is needed, so headless scripts check texts too.
+  static const std::unique_ptr<gl::Font> font = gl::Font::load_default(false);
+  ojson j;
+  j["size"] = {ctx.screen.size().x, ctx.screen.size().y};
+  j["faults"] = layout_faults(ctx.engine, ctx.screen.size(), font.get());
+  ctx.emit(dump(j));
+}
+
 }  // namespace
 
 void add_screen_commands(CommandTable& t) {
@@ -107,6 +119,7 @@ void add_screen_commands(CommandTable& t) {
   t["resize"] = {resize, 2, 2};
   t["print-rect"] = {print_rect, 1, 1};
   t["print-hit"] = {print_hit, 2, 2};
+  t["print-layout-faults"] = {print_layout_faults, 0, 0};
 }
 
 }  // namespace nl::console

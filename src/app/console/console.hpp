@@ -44,6 +44,9 @@
 //   print-hit X Y           {"hit":PATH}: what a press there reaches (the topmost
 //                           target, the test ads included: "ad:interstitial:close",
 //                           "ad:rewarded:screen", "ad:banner:UNIT"…), or "hit":null
+//   print-layout-faults     {"size":[W,H],"faults":[…]}: every control that a player
+//                           cannot reach (outside the window, of no size, covered)
+//                           and every text that does not fit its rect; [] when none
 // A coordinate outside the window is a bad line.
 //
 // TARGET forms and field lookup: see target.hpp.

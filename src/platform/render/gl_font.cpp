@@ -56,7 +56,7 @@ struct Font::Glyphs {
   float ascent = 0, descent = 0, line_gap = 0;  // in baked pixels
 };
 
-std::unique_ptr<Font> Font::load_default() {
+std::unique_ptr<Font> Font::load_default(bool upload) {
   std::vector<fs::path> candidates;
   if (const Content* c = current_content()) candidates.push_back(c->root() / "fonts" / "DejaVuSans.ttf");
   candidates.emplace_back("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
@@ -86,6 +86,7 @@ std::unique_ptr<Font> Font::load_default() {
     f->glyphs_->descent = static_cast<float>(d) * s;
     f->glyphs_->line_gap = static_cast<float>(g) * s;
   }
+  if (!upload) return f;
   glGenTextures(1, &f->tex_);
   glBindTexture(GL_TEXTURE_2D, f->tex_);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -100,6 +101,10 @@ std::unique_ptr<Font> Font::load_default() {
 
 Font::~Font() {
   if (tex_) glDeleteTextures(1, &tex_);
+}
+
+float Font::line_height(float px) const {
+  return (glyphs_->ascent - glyphs_->descent + glyphs_->line_gap) * px / kBakePx;
 }
 
 float Font::measure(std::string_view text, float px) const {
@@ -120,7 +125,7 @@ float Font::measure(std::string_view text, float px) const {
 void Font::layout(std::string_view text, float px, const UiRect& rect, std::vector<UiVertex>& out) const {
   if (text.empty() || px <= 0) return;
   const float k = px / kBakePx;
-  const float line_h = (glyphs_->ascent - glyphs_->descent + glyphs_->line_gap) * k;
+  const float line_h = line_height(px);
   std::vector<std::string_view> lines;
   for (std::size_t start = 0;;) {
     const std::size_t nl = text.find('\n', start);

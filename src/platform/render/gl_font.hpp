@@ -22,8 +22,11 @@ struct UiVertex {
 class Font {
  public:
   /// The content root's fonts/DejaVuSans.ttf, else the system's copy;
-  /// nullptr (reported) when neither can be read.
-  static std::unique_ptr<Font> load_default();
+  /// nullptr (reported) when neither can be read. Without `upload` no GL
+  /// texture is made (no context needed): it can only measure.
+  static std::unique_ptr<Font> load_default(bool upload = true);
+  /// Height in pixels of one line at `px`.
+  float line_height(float px) const;
   ~Font();
   Font(const Font&) = delete;
   Font& operator=(const Font&) = delete;

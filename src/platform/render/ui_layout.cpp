@@ -55,15 +55,19 @@ struct Walker {
   }
 };
 
-void find_canvases(SceneObject& o, Walker& w, const Box& screen) {
+void find_canvases(SceneObject& o, Walker& w, float default_scale) {
   if (!o.active_self()) return;
   if (o.get_component<RectLayout>()) {
-    // The canvas itself always covers the screen, whatever its own rect says.
-    w.out.push_back({&o, w.to_screen(screen), w.scale, w.screen});
-    for (const auto& ch : o.children()) w.walk(*ch, screen, w.screen);
+    // The canvas itself always covers the screen, whatever its own rect says,
+    // in units of its scaler's choosing.
+    const CanvasScaler* scaler = o.get_component<CanvasScaler>();
+    w.scale = scaler && scaler->enabled() ? scaler->scale_for(w.screen.max) : default_scale;
+    const Box canvas{{0, 0}, w.screen.max / w.scale};
+    w.out.push_back({&o, w.to_screen(canvas), w.scale, w.screen});
+    for (const auto& ch : o.children()) w.walk(*ch, canvas, w.screen);
     return;
   }
-  for (const auto& ch : o.children()) find_canvases(*ch, w, screen);
+  for (const auto& ch : o.children()) find_canvases(*ch, w, default_scale);
 }
 
 }  // namespace
@@ -81,14 +85,14 @@ float ui_scale(glm::vec2 screen, glm::vec2 reference) {
 
 std::vector<UiNode> layout_ui(const Engine& engine, glm::vec2 screen, glm::vec2 reference) {
   std::vector<UiNode> out;
-  Walker w{out, ui_scale(screen, reference), screen.y, UiRect{{0, 0}, screen}};
-  const Box canvas{{0, 0}, screen / w.scale};
+  const float scale = ui_scale(screen, reference);
+  Walker w{out, scale, screen.y, UiRect{{0, 0}, screen}};
   // What outlives scene loads (the ad service's loading overlay) stays on top
   // of each new scene's screens.
   for (const auto& root : engine.roots())
-    if (!root->keep_across_loads) find_canvases(*root, w, canvas);
+    if (!root->keep_across_loads) find_canvases(*root, w, scale);
   for (const auto& root : engine.roots())
-    if (root->keep_across_loads) find_canvases(*root, w, canvas);
+    if (root->keep_across_loads) find_canvases(*root, w, scale);
   return out;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Where every UI rect sits on the screen. A canvas is an object with a
 // RectLayout whose parent has none; it fills the screen, and its contents are
-// laid out in reference units scaled to the screen.
+// laid out in reference units scaled to the screen as its CanvasScaler says
+// (without one, by ui_scale).
 #include <vector>
 
 #include <glm/vec2.hpp>

@@ -15,10 +15,6 @@ bool has_enabled(const SceneObject& o) {
   return t && t->enabled();
 }
 
-bool takes_pointer(const SceneObject& o) {
-  return has_enabled<Image>(o) || has_enabled<Button>(o) || has_enabled<Slider>(o) || has_enabled<ScrollView>(o);
-}
-
 const UiNode* node_of(const std::vector<UiNode>& nodes, const SceneObject* o) {
   for (const UiNode& n : nodes)
     if (n.object == o) return &n;
@@ -26,6 +22,10 @@ const UiNode* node_of(const std::vector<UiNode>& nodes, const SceneObject* o) {
 }
 
 }  // namespace
+
+bool takes_pointer(const SceneObject& o) {
+  return has_enabled<Image>(o) || has_enabled<Button>(o) || has_enabled<Slider>(o) || has_enabled<ScrollView>(o);
+}
 
 SceneObject* ui_target_at(const std::vector<UiNode>& nodes, glm::vec2 p) {
   for (auto it = nodes.rbegin(); it != nodes.rend(); ++it) {

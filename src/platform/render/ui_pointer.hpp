@@ -16,6 +16,10 @@ class SceneObject;
 class Slider;
 class ScrollView;
 
+/// Whether a press on the object stops there (an image, button, slider or
+/// scroll view) rather than passing to what is behind it (a label).
+bool takes_pointer(const SceneObject& o);
+
 /// The object that takes the pointer at `p`: the topmost drawn image, button,
 /// slider or scroll view under it (where it is seen: a scroll view's content
 /// only inside the view), handed up to the nearest object (itself or a

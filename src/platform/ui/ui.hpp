@@ -28,6 +28,21 @@ class RectLayout : public Component {
   void set_anchored_position(glm::vec2 p);
 };
 
+/// On a canvas: how its reference-sized layout scales to the window.
+/// "expand" fits the whole reference rect in any window (the canvas grows
+/// along the longer side), "shrink" fills the window with it (the canvas is
+/// cut along the longer side), "match" blends the width's and the height's
+/// ratios by `match` (0 the width's, 1 the height's, 0.5 their geometric
+/// mean, which a canvas without a scaler uses).
+class CanvasScaler : public Component {
+ public:
+  glm::vec2 reference_resolution{1280, 720};
+  std::string mode = "match";
+  float match = 0.5f;
+  /// Window pixels per canvas unit on a window of `screen`.
+  float scale_for(glm::vec2 screen) const;
+};
+
 class Image : public Component {
  public:
   /// Path of the picture under the content root's images/ ("" = plain colour).
