@@ -125,9 +125,9 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   auto* ad_latency_opt = app.add_option("--ad-latency", ad_latency, "the simulated ad network's load latency")
                              ->check(kSeconds)
                              ->type_name("S");
-  auto* remote_opt = app.add_option("--remote-settings", remote, "the remote settings source (JSON), or none")
+  auto* remote_opt = app.add_option("--remote-settings", remote, "the remote settings source (JSON): a file, an http(s) address, or none")
                          ->check(kNotEmpty)
-                         ->type_name("FILE|none");
+                         ->type_name("FILE|URL|none");
   auto* screenshot_opt = app.add_option("--screenshot", screenshot, "windowed: write a PNG of the last frame")
                              ->check(kNotEmpty)
                              ->type_name("FILE");

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "app_test_util.hpp"
+#include "platform/services/local_http_server.hpp"
 
 namespace {
 
@@ -237,6 +238,31 @@ TEST_F(Cli, ShippedRemoteSourceTurnsTheAdsOnAndNoneRunsWithNoSource) {
     else
       EXPECT_THAT(prefs.out, HasSubstr(c.switch_json));
   }
+}
+
+// From a server on 127.0.0.1: a good answer sets the ads' switch; a failed
+// fetch is logged with its reason and leaves the stored switch as it was.
+TEST_F(Cli, RemoteSettingsOverHttpSetTheSwitchAndAFailedFetchKeepsIt) {
+  for (const char* v : {"http_proxy", "all_proxy", "ALL_PROXY"}) ::unsetenv(v);
+  nl::test::LocalHttpServer server([](const nl::test::HttpExchange& ex) {
+    if (ex.path == "/off") return nl::test::HttpAnswer{.body = R"({"ShowAdsAndroid": false})"};
+    return nl::test::HttpAnswer{.status = 500, .body = R"({"ShowAdsAndroid": true})"};
+  });
+  const std::vector<std::string> run = {"--headless", "--frames",  "30", "--consent", "yes", "--data-dir",
+                                        data_.path(), "--content", NL_SOURCE_DIR "/data", "--remote-settings"};
+  auto with = [&](const std::string& url) {
+    std::vector<std::string> args = run;
+    args.push_back(url);
+    return args;
+  };
+  ASSERT_EQ(run_nitrolane(with(server.url("/off"))).status, 0);
+  EXPECT_THAT(run_nitrolane({"--prefs", "--data-dir", data_.path()}).out, HasSubstr("\"RemoteConfigCheck\":0"));
+  ASSERT_EQ(run_nitrolane(with(server.url("/broken"))).status, 0);
+  EXPECT_THAT(slurp(data_ / "nitrolane.log"),
+              HasSubstr("Remote settings fetch failed: cannot fetch the remote settings source " +
+                        server.url("/broken") + ": the server answered HTTP 500"));
+  EXPECT_THAT(run_nitrolane({"--prefs", "--data-dir", data_.path()}).out, HasSubstr("\"RemoteConfigCheck\":0"));
+  EXPECT_EQ(server.seen().size(), 2u);
 }
 
 // The offscreen driver renders through EGL with no display at all.

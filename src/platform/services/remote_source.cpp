@@ -84,6 +84,15 @@ Source file_source(fs::path file) {
   };
 }
 
+Source http_source(std::string url, http::Limits limits) {
+  limits.max_body = kMaxSourceBytes;
+  return [url = std::move(url), limits]() -> SourceResult {
+    http::Response r = http::perform({.url = url, .limits = limits});
+    if (!r.error.empty()) return failed("cannot fetch the remote settings source " + r.error);
+    return parse_source(r.body, http::printable(url));
+  };
+}
+
 Source no_source(std::string why) {
   return [why = std::move(why)] { return failed(why); };
 }
@@ -120,7 +129,10 @@ Source with_timeout(Source source, std::chrono::milliseconds limit) {
   };
 }
 
-Source source_at(const std::string& location) { return file_source(location); }
+Source source_at(const std::string& location) {
+  if (http::is_http_url(location)) return http_source(location);
+  return file_source(location);
+}
 
 Source configured_source() {
   if (g_override) {
@@ -130,6 +142,7 @@ Source configured_source() {
   std::string configured = config_string("remote_settings_source");
   const Content* content = current_content();
   if (configured.empty() || !content) return no_source("no remote settings source is configured");
+  if (http::is_http_url(configured)) return source_at(configured);
   // The operator names a file under the content root; nothing outside it.
   fs::path rel = fs::path(configured).lexically_normal();
   if (rel.is_absolute() || (!rel.empty() && *rel.begin() == ".."))

@@ -2,7 +2,7 @@
 // Where the remote values come from, and the limits on what a source may
 // hand over. A source is a function that reads the values on a worker thread;
 // the service does not care how it gets them, so every transport (a local
-// file today) comes down to text handed to parse_source.
+// file, an http or https address) comes down to text handed to parse_source.
 //
 // What a source says is outside input: it is held to the content files'
 // nesting limit, a size limit, and a time limit. A refusal is a failed fetch
@@ -16,6 +16,8 @@
 #include <string_view>
 
 #include <nlohmann/json.hpp>
+
+#include "platform/services/http.hpp"
 
 namespace nl::remote_settings {
 
@@ -42,6 +44,9 @@ SourceResult parse_source(std::string_view text, const std::string& name);
 
 /// A source reading a JSON object from `file`, which must be a regular file.
 Source file_source(std::filesystem::path file);
+/// A source fetching a JSON object from an http:// or https:// address (GET,
+/// within `limits`; only a 2xx answer counts).
+Source http_source(std::string url, http::Limits limits = {});
 /// A source that always fails with `why` (no source configured).
 Source no_source(std::string why);
 /// `source`, given up after `limit`: the read may go on in the background,
@@ -49,10 +54,11 @@ Source no_source(std::string why);
 Source with_timeout(Source source, std::chrono::milliseconds limit);
 
 /// The source at `location`, as the command line or the configuration names
-/// it: a file path.
+/// it: an http:// or https:// address, else a file path.
 Source source_at(const std::string& location);
 /// The run's source: the command line's, else config.json's
-/// "remote_settings_source" (a file under the content root), else none.
+/// "remote_settings_source" (an http(s) address, or a file under the content
+/// root), else none.
 Source configured_source();
 
 /// The command line's --remote-settings value ("none": run with no source;
