@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-/// `data_dir`: where the analytics log goes. `remote_settings`: the
+/// `data_dir`: where the analytics log and the collector's queue go. `remote_settings`: the
 /// command line's --remote-settings FILE or "none" (else config.json's source).
 /// `consent`: the command line's --consent, the answer given when the
 /// consent question is asked.

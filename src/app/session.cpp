@@ -13,6 +13,7 @@
 #include "platform/engine/random.hpp"
 #include "platform/render/scene_settings.hpp"
 #include "platform/scene_data/loader.hpp"
+#include "platform/services/analytics_upload.hpp"
 #include "platform/store/data_dir.hpp"
 
 namespace nl::app {
@@ -20,6 +21,9 @@ namespace nl::app {
 namespace fs = std::filesystem;
 
 Session::~Session() {
+  // A batch on its way to the collector gets a moment; if it needs longer it
+  // stays queued for the next run.
+  analytics::finish_upload(std::chrono::seconds(2));
   physics.reset();
   engine.reset();
   set_content(nullptr);

@@ -8,6 +8,7 @@
 
 #include "platform/scene_data/json_reader.hpp"
 #include "platform/scene_data/loader.hpp"
+#include "platform/services/analytics_upload.hpp"
 
 namespace nl {
 namespace {
@@ -31,6 +32,14 @@ void check_url(const json& v, const std::string& file, const std::string& ptr) {
   if (!v.is_string()) bad(file, ptr, "an http:// or https:// address", v);
   const std::string& s = v.get_ref<const std::string&>();
   if (s.rfind("http://", 0) != 0 && s.rfind("https://", 0) != 0) bad(file, ptr, "an http:// or https:// address", v);
+}
+
+// "" for none, https://, or http:// to this machine only.
+void check_collector(const json& v, const std::string& file, const std::string& ptr) {
+  const char* expected = "\"\" or an https:// address (http:// only to 127.0.0.1 or localhost)";
+  if (!v.is_string()) bad(file, ptr, expected, v);
+  const std::string& s = v.get_ref<const std::string&>();
+  if (!s.empty() && !analytics::collector_allowed(s)) bad(file, ptr, expected, v);
 }
 
 void check_bool(const json& v, const std::string& file, const std::string& ptr) {
@@ -132,6 +141,7 @@ const std::vector<Key>& config_keys() {
               })},
       {"remote_settings_source", check_string},
       {"analytics_log", check_string},
+      {"analytics_collector", check_collector},
       {"daily_prizes", check_daily_prizes},
   };
   return keys;

@@ -12,6 +12,7 @@
 
 #include "platform/engine/log.hpp"
 #include "platform/scene_data/loader.hpp"
+#include "platform/services/analytics_upload.hpp"
 #include "platform/store/data_dir.hpp"
 
 namespace nl::analytics {
@@ -49,11 +50,13 @@ void append(std::string_view name, nlohmann::json params) {
   fs::create_directories(path.parent_path(), ec);
   std::ofstream out(path, std::ios::app | std::ios::binary);
   // Names and values come from code, but dump() escapes whatever they hold.
-  if (out) out << line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+  const std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  if (out) out << text << '\n';
   if (!out && !g_reported_failure) {
     g_reported_failure = true;
     log::errorf("cannot write the analytics log {}", path.string());
   }
+  queue_event(text);
 }
 }  // namespace
 

@@ -5,7 +5,8 @@
 // The file name is config.json's "analytics_log" (default "analytics.jsonl"),
 // a plain name inside the data dir; a name reaching outside it is refused and
 // the default is used. A log that cannot be written is reported in the run's
-// log once and the game goes on.
+// log once and the game goes on. With consent, each event also goes to the
+// operator's collector (analytics_upload.hpp).
 #include <cstdint>
 #include <filesystem>
 #include <string>

@@ -75,6 +75,8 @@ TEST_F(ContentTest, OpenReportsBadConfigAndBuildList) {
        "expected one of app_id, banner_unit"},
       {"page not a web address", "config.json", R"({"promo_pages": ["https://a.example", "file:///etc/passwd"]})",
        "config.json", "/promo_pages/1", "expected an http:// or https:// address, found \"file:///etc/passwd\""},
+      {"collector in the clear", "config.json", R"({"analytics_collector": "http://collector.example.com/events"})",
+       "config.json", "/analytics_collector", "expected \"\" or an https:// address (http:// only to 127.0.0.1"},
       {"privacy pages without default", "config.json", R"({"privacy_pages": {"A": "https://a.example"}})",
        "config.json", "/privacy_pages", "with a \"default\""},
       {"bad device id", "config.json", R"({"ads": {"test_device_id": "1234"}})", "config.json", "/ads/test_device_id",
