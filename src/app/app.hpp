@@ -17,7 +17,8 @@ int main_entry(int argc, char** argv);
 int run_program(const RunOptions& o, std::istream& in, std::ostream& out, std::ostream& err);
 
 /// `--prefs`: every saved value in the data dir as one JSON object. A data
-/// dir without a store prints {} and is left as it was.
+/// dir without a store prints {}; a damaged store, or a dir that cannot be
+/// entered, is status 2 with the reason. The data dir is left as it was.
 int print_prefs(const RunOptions& o, std::ostream& out, std::ostream& err);
 
 /// Sets up a headless run as the program does (data dir, store, log,

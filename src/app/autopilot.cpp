@@ -388,11 +388,14 @@ int run_autoplay(Session& s, const RunOptions& o, std::ostream& out, std::ostrea
   }
   const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
   const bool race = o.autoplay == AutoplayMode::Race;
+  // The XP shown is what the game holds; "saved" says whether the disk has it too.
+  e.prefs().save();
+  const bool saved = e.prefs().save_problem().empty();
   out << fmt::format(
       "{{\"result\":\"{}\",\"mode\":\"{}\",\"level\":{},\"stars\":{},\"xp\":{},\"levels_unlocked\":{},"
-      "\"frames\":{},\"game_seconds\":{:.1f},\"wall_seconds\":{:.2f}}}\n",
+      "\"saved\":{},\"frames\":{},\"game_seconds\":{:.1f},\"wall_seconds\":{:.2f}}}\n",
       result, race ? "race" : "career", o.level.value_or(1), pilot.stars(), e.prefs().get_int("XP", 0),
-      e.prefs().get_int(GameConstant::unlockLevelsPref, 1), pilot.frames(), e.time().game_time(), wall);
+      e.prefs().get_int(GameConstant::unlockLevelsPref, 1), saved, pilot.frames(), e.time().game_time(), wall);
   out.flush();
   log::infof("autoplay ended: {} after {} frames", result, pilot.frames());
   return result == "timeout" ? 1 : 0;

@@ -37,7 +37,13 @@ int print_prefs(const RunOptions& o, std::ostream& out, std::ostream& err) {
   }
   std::filesystem::path file = prefs_file(dir);
   std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) {
+  const bool there = std::filesystem::exists(file, ec);
+  if (ec) {
+    // A dir that cannot be entered may hold a store: {} would read as "nothing saved yet".
+    err << "nitrolane: cannot use the data dir " << dir.string() << ": " << ec.message() << '\n';
+    return 2;
+  }
+  if (!there) {
     // Looking must not create a store (or the data dir) that was not there.
     out << "{}\n";
     return 0;
@@ -45,12 +51,14 @@ int print_prefs(const RunOptions& o, std::ostream& out, std::ostream& err) {
   // A game starting now waits for this read; a game already running keeps its dir, and the
   // store's own locking gives this read the values it has committed.
   DataDirLock::Result reading = DataDirLock::lock_for_reading(dir);
-  auto prefs = SqlitePrefs::open(file);
-  if (prefs->in_memory()) {
-    err << "nitrolane: cannot read the store " << file.string() << '\n';
+  // A reader: a damaged store is reported and left where it is, for the game to deal with.
+  std::string why;
+  auto values = SqlitePrefs::read(file, why);
+  if (!values) {
+    err << "nitrolane: cannot read the store " << file.string() << ": " << why << '\n';
     return 2;
   }
-  out << prefs_to_json(prefs->all()) << '\n';
+  out << prefs_to_json(*values) << '\n';
   return 0;
 }
 

@@ -40,8 +40,9 @@ TEST(Autoplay, CareerLevel1FromAFreshDataDirReportsWhatWasSaved) {
   auto line = nlohmann::ordered_json::parse(r.out);
   std::vector<std::string> keys;
   for (auto& [k, v] : line.items()) keys.push_back(k);
-  EXPECT_EQ(keys, (std::vector<std::string>{"result", "mode", "level", "stars", "xp", "levels_unlocked", "frames",
-                                            "game_seconds", "wall_seconds"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"result", "mode", "level", "stars", "xp", "levels_unlocked", "saved",
+                                            "frames", "game_seconds", "wall_seconds"}));
+  EXPECT_EQ(line["saved"], true);
   EXPECT_EQ(line["mode"], "career");
   EXPECT_EQ(line["level"], 1);
   ASSERT_TRUE(line["result"] == "complete" || line["result"] == "fail") << r.out;

@@ -3,9 +3,11 @@
 // what is wrong and leave what was saved as it was.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include <filesystem>
 #include <functional>
+#include <map>
 
 #include <nlohmann/json.hpp>
 
@@ -157,6 +159,117 @@ TEST(BadEnvironment, FullDiskAtStartRunsWithoutSavingAndLeavesTheStore) {
     EXPECT_THAT(r.err, HasSubstr("this run's values will not be saved"));
     EXPECT_FALSE(moved_aside(data));
     EXPECT_EQ(saved(data), before) << (fresh ? "fresh" : "saved");
+  }
+}
+
+// A small filesystem of the test's own, full or read-only for real, where one
+// can be mounted (as root, where the container allows it).
+class SmallFs {
+ public:
+  SmallFs(const fs::path& at, const std::string& size) : at_(at) {
+    fs::create_directories(at);
+    mounted_ = ::mount("tmpfs", at.c_str(), "tmpfs", 0, ("size=" + size).c_str()) == 0;
+  }
+  ~SmallFs() {
+    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+  bool set_read_only(bool ro) {
+    return ::mount(nullptr, at_.c_str(), nullptr, MS_REMOUNT | (ro ? MS_RDONLY : 0), nullptr) == 0;
+  }
+  // Fills what room is left.
+  void fill() {
+    std::ofstream out(at_ / "filler", std::ios::binary);
+    const std::string block(4096, '\0');
+    while (out.write(block.data(), block.size()) && out.flush()) {
+    }
+  }
+  void unfill() { fs::remove(at_ / "filler"); }
+
+ private:
+  fs::path at_;
+  bool mounted_ = false;
+};
+
+nl::test::ChildRun autoplay(const fs::path& data, int level) {
+  return nl::test::run_program({"--headless", "--autoplay", "career", "--level", std::to_string(level), "--seed", "1",
+                                "--data-dir", data.string(), "--content", NL_SOURCE_DIR "/data"});
+}
+
+std::size_t count_of(const std::string& text, const std::string& needle) {
+  std::size_t n = 0;
+  for (auto at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+  return n;
+}
+
+// A full disk and a read-only disk: the player plays on with the saved
+// progress, is told once, the summary says the level was not saved, the
+// saved store reads as it was, and play saves again once the disk allows.
+TEST(BadEnvironment, AFullOrReadOnlyDiskIsReportedAndPlaySavesAgainOnceItCan) {
+  for (bool full : {true, false}) {
+    SCOPED_TRACE(full ? "full" : "read-only");
+    nl::test::TempDir tmp;
+    SmallFs disk(tmp / "disk", "400k");
+    if (!disk.mounted()) GTEST_SKIP() << "no filesystem can be mounted here";
+    const fs::path data = tmp / "disk" / "data";
+    seed(data);
+    const json before = saved(data);
+    if (full) {
+      disk.fill();
+    } else {
+      ASSERT_TRUE(disk.set_read_only(true));
+    }
+
+    nl::test::ChildRun r = autoplay(data, 3);  // level 3 is open only in the saved progress
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    json line = json::parse(r.out, nullptr, false);
+    EXPECT_EQ(line["saved"], false) << r.out;
+    EXPECT_EQ(line["result"], "complete") << r.out;
+    EXPECT_GT(line["xp"].get<int>(), kSavedXp) << "played from the saved XP";
+    EXPECT_EQ(count_of(r.err, "will not be saved"), 1u) << r.err;
+    EXPECT_EQ(saved(data), before) << "the reader reads the store the disk still holds";
+    EXPECT_FALSE(moved_aside(data));
+
+    if (full) {
+      disk.unfill();
+    } else {
+      ASSERT_TRUE(disk.set_read_only(false));
+    }
+    nl::test::ChildRun again = autoplay(data, 3);
+    ASSERT_EQ(again.exit_code, 0) << again.err;
+    json line2 = json::parse(again.out, nullptr, false);
+    EXPECT_EQ(line2["saved"], true) << again.out << again.err;
+    EXPECT_EQ(saved(data).value("XP", 0), line2["xp"].get<int>());
+  }
+}
+
+// --prefs only looks: whatever it finds, the data dir is left byte for byte.
+TEST(BadEnvironment, PrefsOnADamagedStoreSaysWhyAndLeavesEveryFileAsItWas) {
+  nl::test::TempDir tmp;
+  const fs::path data = tmp / "data";
+  nl::test::write_file(nl::prefs_file(data), std::string(8192, '\xff'));
+  nl::test::write_file(data / "prefs.sqlite3-wal", "frames a recovery might want");
+  auto listing = [&] {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::directory_iterator(data)) {
+      std::ifstream in(e.path(), std::ios::binary);
+      out[e.path().filename().string()] = std::string((std::istreambuf_iterator<char>(in)), {});
+    }
+    return out;
+  };
+  const auto before = listing();
+  nl::test::ChildRun r = nl::test::run_program({"--prefs", "--data-dir", data.string()});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_EQ(r.out, "");
+  EXPECT_THAT(r.err, HasSubstr("cannot read the store " + nl::prefs_file(data).string() + ": not an SQLite file"));
+  EXPECT_EQ(listing(), before);
+
+  if (::geteuid() != 0) {  // root enters any dir
+    fs::permissions(data, fs::perms::none);
+    nl::test::ChildRun shut = nl::test::run_program({"--prefs", "--data-dir", data.string()});
+    fs::permissions(data, fs::perms::owner_all);
+    EXPECT_EQ(shut.exit_code, 2) << shut.out;
+    EXPECT_THAT(shut.err, HasSubstr("cannot use the data dir " + data.string()));
   }
 }
 

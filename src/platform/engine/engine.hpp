@@ -89,6 +89,7 @@ class Engine {
   SceneManager& scenes() { return scenes_; }
   Prefs& prefs();
   void set_prefs(Prefs* prefs) { prefs_ = prefs; }
+  bool has_prefs() const { return prefs_ != nullptr; }
   void set_physics(PhysicsWorld* p) { physics_ = p; }
   PhysicsWorld* physics() const { return physics_; }
   void set_renderer(Renderer* r) { renderer_ = r; }

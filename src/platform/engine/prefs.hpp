@@ -43,6 +43,12 @@ class Prefs {
 
   /// Every stored value, sorted by key.
   virtual std::vector<PrefEntry> all() = 0;
+
+  /// Why values written this run are not all on disk ("" when they are, or
+  /// when the store was never meant to keep them). A store that can retry
+  /// does so here too, now and then, so a display that asks each frame sees
+  /// the problem go once the disk has room again.
+  virtual std::string save_problem() { return {}; }
 };
 
 }  // namespace nl

@@ -7,6 +7,7 @@
 
 #include "platform/render/gl_ads_pass.hpp"
 #include "platform/render/gl_font.hpp"
+#include "platform/render/gl_notice_pass.hpp"
 #include "platform/render/gl_painter.hpp"
 #include "platform/render/gl_scene_pass.hpp"
 #include "platform/render/gl_scene_target.hpp"
@@ -80,6 +81,9 @@ void GlRenderer::render(Engine& engine) {
   const std::string overlay = show_fps_ ? fmt::format("{:.0f} fps", impl_->fps) : std::string();
   impl_->ui.draw(engine, size, pointer, impl_->textures, impl_->font.get(), overlay);
   impl_->ads.draw(size, impl_->font.get());
+  // Asked each frame, so the notice goes as soon as the store can write again.
+  const std::string problem = engine.has_prefs() ? engine.prefs().save_problem() : std::string();
+  if (!problem.empty()) gl::draw_notice(impl_->painter, size, impl_->font.get(), "Progress cannot be saved: " + problem);
 }
 
 }  // namespace nl

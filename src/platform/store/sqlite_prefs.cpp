@@ -1,12 +1,14 @@
 #include "platform/store/sqlite_prefs.hpp"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <bit>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <limits>
@@ -29,6 +31,8 @@ namespace {
 constexpr int kApplicationId = 0x4E4C5046;
 // Long enough to ride out another instance's commit, short enough not to stall a frame for long.
 constexpr int kBusyTimeoutMs = 1000;
+// How often a store that cannot write tries again when nothing new is written.
+constexpr auto kRetryEvery = std::chrono::seconds(1);
 
 // `type` is the PrefValue index: 0 int in ival, 1 float with its bit pattern
 // in ival (fval only for reading by hand), 2 string in sval.
@@ -60,12 +64,19 @@ using Db = std::unique_ptr<sqlite3, DbDeleter>;
 struct OpenError {
   int rc;       // SQLite result code, or SQLITE_CORRUPT for a check of ours
   std::string reason;
+  std::string os = {};  // the system's word for it, when the system refused
 };
 
 bool ok(int rc) { return rc == SQLITE_OK || rc == SQLITE_ROW || rc == SQLITE_DONE; }
 
+// "No space left on device" says more to a player than "disk I/O error".
+std::string os_reason(sqlite3* db) {
+  const int e = db ? sqlite3_system_errno(db) : 0;
+  return e ? std::strerror(e) : std::string();
+}
+
 void check(sqlite3* db, int rc, std::string_view what) {
-  if (!ok(rc)) throw OpenError{rc, fmt::format("{}: {}", what, sqlite3_errmsg(db))};
+  if (!ok(rc)) throw OpenError{rc, fmt::format("{}: {}", what, sqlite3_errmsg(db)), os_reason(db)};
 }
 
 Stmt prepare(sqlite3* db, const char* sql) {
@@ -238,6 +249,33 @@ void check_header(const fs::path& file) {
   }
 }
 
+// SQLite makes the -shm file with the store's mode of the moment: a store once
+// made read-only leaves a read-only -shm that keeps every later run read-only
+// after the store has its write bit back. Only this game uses the data dir
+// while it runs, so the side files may take the store's mode again.
+void mend_side_file_modes(const std::string& name) {
+  struct stat st {};
+  if (::stat(name.c_str(), &st) != 0 || ::access(name.c_str(), W_OK) != 0) return;
+  for (const char* suffix : {"-shm", "-wal"}) {
+    const std::string side = name + suffix;
+    if (!path_exists(side) || ::access(side.c_str(), W_OK) == 0) continue;
+    if (::chmod(side.c_str(), st.st_mode & 0777) != 0)
+      log::errorf("prefs: {} cannot be written and its mode cannot be mended: {}", side, std::strerror(errno));
+  }
+}
+
+// A path as an SQLite file: URI (the characters URIs give a meaning escaped).
+std::string file_uri(const std::string& path, const char* query) {
+  std::string out = "file:";
+  for (unsigned char c : path) {
+    if (c == '%' || c == '?' || c == '#' || c < 0x21 || c >= 0x7f)
+      out += fmt::format("%{:02X}", c);
+    else
+      out += static_cast<char>(c);
+  }
+  return out + "?" + query;
+}
+
 }  // namespace
 
 struct SqlitePrefs::State {
@@ -253,10 +291,16 @@ struct SqlitePrefs::State {
   // One per open batch: each key's value before the batch first wrote it.
   std::vector<std::map<std::string, std::optional<PrefValue>, std::less<>>> undo;
   bool failing = false;
+  // A file store playing on in memory: may it write to `name` once it can?
+  bool reconnect = false;
+  // Why values are not reaching the file; "" while they are.
+  std::string problem;
+  std::chrono::steady_clock::time_point next_try{};
 
   void load();
   bool write_row(const std::string& key);
   bool flush();
+  bool try_reconnect();
 };
 
 namespace {
@@ -265,7 +309,10 @@ std::unique_ptr<SqlitePrefs::State> connect(const std::string& name, bool on_dis
   auto s = std::make_unique<SqlitePrefs::State>();
   s->name = name;
   s->in_memory = !on_disk;
-  if (on_disk) check_header(name);
+  if (on_disk) {
+    check_header(name);
+    mend_side_file_modes(name);
+  }
   sqlite3* raw = nullptr;
   int rc = sqlite3_open_v2(name.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   s->db.reset(raw);
@@ -274,6 +321,11 @@ std::unique_ptr<SqlitePrefs::State> connect(const std::string& name, bool on_dis
   check(db, rc, "open");
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  // SQLite opens a file it may not write read-only without a word; every write would then fail.
+  if (on_disk && sqlite3_db_readonly(db, "main") == 1) {
+    const bool refused = ::access(name.c_str(), W_OK) != 0;
+    throw OpenError{SQLITE_READONLY, "the store cannot be written", refused ? std::strerror(errno) : ""};
+  }
 
   // Read-only checks first: a file that is about to be moved aside keeps its bytes.
   quick_check(db);
@@ -327,6 +379,40 @@ void SqlitePrefs::State::load() {
   check(db.get(), rc, "reading the values");
 }
 
+std::optional<std::vector<PrefEntry>> SqlitePrefs::read(const fs::path& file, std::string& why) {
+  const std::string name = file.string();
+  try {
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) throw OpenError{SQLITE_CANTOPEN, ec ? ec.message() : "not a file"};
+    check_header(name);
+    // With no -wal (or an empty one) the file holds every committed value and
+    // is read as it stands, making no side files; a -wal with frames means a
+    // game has the store open (or was killed), and SQLite needs its index.
+    const bool wal = fs::file_size(name + "-wal", ec) > 0 && !ec;
+    State s;
+    s.name = name;
+    s.in_memory = true;
+    const char* query = wal ? "mode=ro" : "immutable=1";
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(file_uri(name, query).c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    s.db.reset(raw);
+    if (!raw) throw OpenError{SQLITE_NOMEM, "out of memory"};
+    check(raw, rc, "open");
+    sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+    quick_check(raw);
+    if (query_int(raw, "SELECT count(*) FROM sqlite_schema") == 0) return std::vector<PrefEntry>{};
+    check_schema(raw);
+    s.load();
+    std::vector<PrefEntry> out;
+    out.reserve(s.values.size());
+    for (auto& [key, value] : s.values) out.push_back({key, value});
+    return out;
+  } catch (const OpenError& e) {
+    why = e.reason;
+    return std::nullopt;
+  }
+}
+
 bool SqlitePrefs::State::write_row(const std::string& key) {
   auto it = values.find(key);
   sqlite3_stmt* st = it == values.end() ? erase.get() : upsert.get();
@@ -348,27 +434,60 @@ bool SqlitePrefs::State::write_row(const std::string& key) {
   return ok(sqlite3_step(st));
 }
 
+bool SqlitePrefs::State::try_reconnect() {
+  if (!reconnect) return false;
+  const auto now = std::chrono::steady_clock::now();
+  if (now < next_try) return false;
+  next_try = now + kRetryEvery;
+  std::unique_ptr<State> fresh;
+  try {
+    fresh = connect(name, true);
+  } catch (const OpenError& e) {
+    log::debug("prefs: still cannot write to " + name + ": " + e.reason);
+    return false;
+  }
+  // The file holds what this run read from it (no other game uses the dir), so
+  // only what was written since goes in: the unsaved keys.
+  db = std::move(fresh->db);
+  begin = std::move(fresh->begin);
+  commit = std::move(fresh->commit);
+  rollback = std::move(fresh->rollback);
+  upsert = std::move(fresh->upsert);
+  erase = std::move(fresh->erase);
+  in_memory = false;
+  reconnect = false;
+  problem.clear();
+  log::infof("prefs: {} can be written again; saving this run's {} changed value(s)", name, unsaved.size());
+  return true;
+}
+
 bool SqlitePrefs::State::flush() {
   if (unsaved.empty()) return true;
-  if (!db) {
-    unsaved.clear();
-    return true;
+  // A file store playing on in memory keeps every change until the file takes it.
+  if (in_memory && reconnect && !try_reconnect()) return false;
+  if (!db || in_memory) {
+    if (!reconnect) unsaved.clear();
+    return reconnect ? false : true;
   }
   bool done = ok(step(begin.get()));
   for (auto it = unsaved.begin(); done && it != unsaved.end(); ++it) done = write_row(*it);
   done = done && ok(step(commit.get()));
   if (!done) {
     std::string msg = sqlite3_errmsg(db.get());
+    std::string os = os_reason(db.get());
     if (!sqlite3_get_autocommit(db.get())) step(rollback.get());
     if (!failing) {
-      log::errorf("prefs: could not save {} to {}: {}; keeping the values for this run and retrying with the next write",
-                  fmt::join(unsaved, ", "), name, msg);
+      log::errorf("prefs: could not save {} to {}: {}{}; keeping the values for this run and retrying with the next write",
+                  fmt::join(unsaved, ", "), name, msg, os.empty() ? "" : " (" + os + ")");
     }
+    problem = os.empty() ? msg : os;
     failing = true;
+    next_try = std::chrono::steady_clock::now() + kRetryEvery;
     return false;
   }
-  if (failing) log::infof("prefs: saving to {} works again", name);
+  if (failing || !problem.empty()) log::infof("prefs: saving to {} works again", name);
   failing = false;
+  problem.clear();
   unsaved.clear();
   return true;
 }
@@ -377,6 +496,7 @@ SqlitePrefs::SqlitePrefs(std::unique_ptr<State> state) : s_(std::move(state)) {}
 
 SqlitePrefs::~SqlitePrefs() {
   std::lock_guard lock(s_->mu);
+  s_->next_try = {};  // one last try, however recent the one before
   s_->flush();
 }
 
@@ -385,31 +505,66 @@ std::unique_ptr<SqlitePrefs> SqlitePrefs::open(const fs::path& file) {
   if (name == ":memory:") {
     return std::unique_ptr<SqlitePrefs>(new SqlitePrefs(memory_state(file)));
   }
-  auto fallback = [&](const std::string& why) {
-    log::errorf("prefs: cannot keep a store at {} ({}); this run's values will not be saved", name, why);
-    return std::unique_ptr<SqlitePrefs>(new SqlitePrefs(memory_state(file)));
+  // No store can be written at `file`: play on in memory. `can_write_later`:
+  // the trouble may pass (read-only, full disk), and what the file holds is
+  // either read here or nothing, so this run's changes may go in later.
+  auto fallback = [&](const std::string& why, const std::string& os, bool can_write_later) {
+    auto s = memory_state(file);
+    s->problem = os.empty() ? why : os;
+    bool loaded = false;
+    std::error_code ec;
+    const bool nothing_there = !path_exists(file) || (fs::is_regular_file(file, ec) && fs::file_size(file, ec) == 0);
+    if (can_write_later && !nothing_there) {
+      std::string unread;
+      if (auto saved = read(file, unread)) {
+        for (auto& entry : *saved) s->values.insert_or_assign(std::move(entry.key), std::move(entry.value));
+        loaded = true;
+      }
+    }
+    if (can_write_later && (loaded || nothing_there)) {
+      s->name = name;
+      s->db.reset();  // the values live in the map; the file gets them once it can be written
+      s->reconnect = true;
+      s->next_try = std::chrono::steady_clock::now() + kRetryEvery;
+      log::errorf("prefs: cannot write to {} ({}); playing on{}; this run's values will not be saved until it can be written",
+                  name, why, loaded ? " with its saved values" : "");
+    } else {
+      log::errorf("prefs: cannot keep a store at {} ({}); this run's values will not be saved", name, why);
+    }
+    return std::unique_ptr<SqlitePrefs>(new SqlitePrefs(std::move(s)));
   };
 
-  if (name.empty()) return fallback("no file named");
+  if (name.empty()) return fallback("no file named", "", false);
   std::error_code ec;
   if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
-  if (ec) return fallback(fmt::format("cannot create {}: {}", file.parent_path().string(), ec.message()));
+  if (ec) return fallback(fmt::format("cannot create {}: {}", file.parent_path().string(), ec.message()), ec.message(), false);
 
   try {
     return std::unique_ptr<SqlitePrefs>(new SqlitePrefs(connect(name, true)));
   } catch (const OpenError& e) {
-    if (!file_is_invalid(e, file)) return fallback(e.reason);
+    if (!file_is_invalid(e, file)) return fallback(e.reason, e.os, true);
     std::string err;
     auto aside = move_aside(file, err);
-    if (!aside) return fallback(fmt::format("{}, and it cannot be moved aside: {}", e.reason, err));
+    if (!aside) return fallback(fmt::format("{}, and it cannot be moved aside: {}", e.reason, err), "", false);
     log::errorf("prefs: {} is not a valid store ({}); moved it to {} and starting from defaults", name, e.reason,
                 aside->string());
   }
   try {
     return std::unique_ptr<SqlitePrefs>(new SqlitePrefs(connect(name, true)));
   } catch (const OpenError& e) {
-    return fallback(e.reason);
+    return fallback(e.reason, e.os, true);
   }
+}
+
+std::string SqlitePrefs::save_problem() {
+  std::lock_guard lock(s_->mu);
+  State& s = *s_;
+  // Each failed try puts the next one off, so asking every frame costs nothing.
+  if (s.undo.empty() && std::chrono::steady_clock::now() >= s.next_try) {
+    if (s.in_memory && s.reconnect) s.try_reconnect();
+    s.flush();
+  }
+  return s.problem;
 }
 
 bool SqlitePrefs::in_memory() const { return s_->in_memory; }

@@ -10,6 +10,9 @@
 // Safe to call from any thread; a batch holds the store until it ends.
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/engine/prefs.hpp"
 
@@ -20,9 +23,17 @@ class SqlitePrefs final : public Prefs {
   /// Opens or creates the store at `file` (parent directories too); a path of
   /// ":memory:" gives a store that keeps nothing. A file that is not a valid
   /// store is renamed to `<file>.corrupt-<UTC time>` (never deleted), reported
-  /// in the log, and a new store is created. If no store can be kept at `file`
-  /// the result keeps values in memory only, and an error is logged. Never null.
+  /// in the log, and a new store is created. If no store can be written at
+  /// `file` (read-only, full disk) the result plays on in memory, from the
+  /// file's values when it can read them, logs an error, and saves what was
+  /// written once the file can be written again (never over a file it could
+  /// not read). Never null.
   static std::unique_ptr<SqlitePrefs> open(const std::filesystem::path& file);
+
+  /// The values saved in `file`, read without changing anything there (no
+  /// side files made, nothing moved, nothing created); std::nullopt with the
+  /// reason in `why` when it is not a store that can be read.
+  static std::optional<std::vector<PrefEntry>> read(const std::filesystem::path& file, std::string& why);
 
   ~SqlitePrefs() override;
   SqlitePrefs(const SqlitePrefs&) = delete;
@@ -51,6 +62,8 @@ class SqlitePrefs final : public Prefs {
 
   /// True when nothing written reaches a file (":memory:" or the fallback).
   bool in_memory() const;
+  /// "" while every value written has reached the file (always for ":memory:").
+  std::string save_problem() override;
 
   struct State;  // opaque; lives in the .cpp
 

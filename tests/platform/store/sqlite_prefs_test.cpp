@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <optional>
 #include <random>
 #include <set>
@@ -447,6 +448,107 @@ TEST(PrefsWrite, FailedWriteKeepsTheValueForTheRunAndSavesItLater) {
   auto store = SqlitePrefs::open(file);
   EXPECT_EQ(store->get_int("XP", 0), 6);
   EXPECT_EQ(store->get_string("Big", ""), big);
+}
+
+// Every file in `dir` with its bytes, to show that nothing was touched.
+std::map<std::string, std::string> snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::directory_iterator(dir))
+    out[e.path().filename().string()] = e.is_regular_file() ? read_bytes(e.path()) : "<dir>";
+  return out;
+}
+
+TEST(PrefsRead, AReaderReportsADamagedStoreAndChangesNoFile) {
+  TempDir scratch;
+  std::string damaged = valid_store_bytes(scratch.path());
+  std::fill(damaged.begin() + 4096 + 16, damaged.begin() + 2 * 4096, '\x5a');
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"garbage", "this is not a database \x01\x02\x03 at all", "not an SQLite file"},
+      {"damaged page", damaged, "integrity check"},
+      {"another program's database", sqlite_file_bytes(scratch.path(), "CREATE TABLE scores(x)"),
+       "not a preference store"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path file = prefs_file(dir.path());
+    write_bytes(file, c.bytes);
+    const auto before = snapshot(dir.path());
+    std::string why;
+    EXPECT_FALSE(SqlitePrefs::read(file, why).has_value());
+    EXPECT_THAT(why, HasSubstr(c.reason));
+    EXPECT_EQ(snapshot(dir.path()), before);
+  }
+  // A good store is read whole, with no side file made beside it.
+  TempDir dir;
+  const fs::path file = prefs_file(dir.path());
+  write_bytes(file, valid_store_bytes(scratch.path()));
+  const auto before = snapshot(dir.path());
+  std::string why;
+  auto values = SqlitePrefs::read(file, why);
+  ASSERT_TRUE(values.has_value()) << why;
+  EXPECT_EQ(values->size(), 300u);
+  EXPECT_EQ(snapshot(dir.path()), before);
+  // While a game has it open, the reader sees what the game committed.
+  auto game = SqlitePrefs::open(file);
+  game->set_int("XP", 77);
+  values = SqlitePrefs::read(file, why);
+  ASSERT_TRUE(values.has_value()) << why;
+  EXPECT_TRUE(std::any_of(values->begin(), values->end(), [](const PrefEntry& e) {
+    return e.key == "XP" && e.value == PrefValue(std::int32_t{77});
+  }));
+}
+
+TEST(PrefsWrite, AStoreThatCannotBeWrittenAtStartPlaysOnWithItsValuesAndSavesWhenItCan) {
+  TempDir dir;
+  const fs::path file = prefs_file(dir.path());
+  SqlitePrefs::open(file)->set_int("XP", 500);
+  log::clear_recent();
+  std::unique_ptr<SqlitePrefs> store;
+  {
+    FileSizeLimit full(0);
+    store = SqlitePrefs::open(file);
+    EXPECT_TRUE(logged("this run's values will not be saved until it can be written"));
+    EXPECT_EQ(store->get_int("XP", 0), 500) << "the saved progress is what the player plays with";
+    store->set_int("XP", 700);
+    EXPECT_EQ(store->save_problem(), "File too large");
+  }
+  {
+    std::string why;
+    auto on_disk = SqlitePrefs::read(file, why);
+    ASSERT_TRUE(on_disk.has_value()) << why;
+    EXPECT_EQ(on_disk->front().value, PrefValue(std::int32_t{500}));
+  }
+  // With room again the next try (a write, or a look at the problem) saves what was waiting.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  EXPECT_EQ(store->save_problem(), "");
+  EXPECT_TRUE(logged("can be written again"));
+  store.reset();
+  EXPECT_EQ(SqlitePrefs::open(file)->get_int("XP", 0), 700);
+}
+
+// A store made read-only once leaves a read-only -shm behind; with the store's
+// write bit back, the game writes again.
+TEST(PrefsWrite, AStoreGivenBackItsWriteBitWritesAgain) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes any file";
+  TempDir dir;
+  const fs::path file = prefs_file(dir.path());
+  SqlitePrefs::open(file)->set_int("XP", 5);
+  const fs::path shm = file.string() + "-shm";
+  write_bytes(shm, std::string(32768, '\0'));
+  fs::permissions(shm, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  {
+    auto store = SqlitePrefs::open(file);
+    EXPECT_FALSE(store->in_memory());
+    store->set_int("XP", 6);
+    EXPECT_EQ(store->save_problem(), "");
+  }
+  EXPECT_EQ(SqlitePrefs::open(file)->get_int("XP", 0), 6);
 }
 
 // Child side of the crash test: earns 10 XP per step, each write its own
