@@ -43,16 +43,22 @@ void collect_parts(const SceneObject& o, const glm::mat4& pose, std::vector<Pref
     if (ch->active_self() && !ch->destroy_pending()) collect_parts(*ch, pose * ch->transform.local_matrix(), out);
 }
 
-}  // namespace
+// A copy whose bounding sphere looks smaller than this share of its distance
+// is drawn with the next coarser detail of its shape: about 16 and 5 pixels'
+// radius at 720 lines and a 60 degree view.
+constexpr float kCoarserBelow[kMeshDetails - 1] = {1.0f / 40, 1.0f / 120};
 
-struct Scatters::Geometry {
+int detail_for(float radius, float distance) {
+  int d = 0;
+  while (d < kMeshDetails - 1 && radius < distance * kCoarserBelow[d]) ++d;
+  return d;
+}
+
+/// One detail level of a shape on the GPU.
+struct Shape {
   GLuint vbo = 0, ebo = 0;
   GLsizei count = 0;
-  float radius = 0;  // how far the shape reaches from its origin, before scaling
-  bool closed = false;
-
-  explicit Geometry(const MeshData& m) : count(static_cast<GLsizei>(m.indices.size())), closed(closed_outward(m)) {
-    for (const auto& v : m.vertices) radius = std::max(radius, glm::length(v.position));
+  explicit Shape(const MeshData& m) : count(static_cast<GLsizei>(m.indices.size())) {
     glGenBuffers(1, &vbo);
     glGenBuffers(1, &ebo);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
@@ -64,54 +70,84 @@ struct Scatters::Geometry {
                  m.indices.data(), GL_STATIC_DRAW);
     glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
   }
-  ~Geometry() {
+  ~Shape() {
     glDeleteBuffers(1, &ebo);
     glDeleteBuffers(1, &vbo);
   }
-  Geometry(const Geometry&) = delete;
-  Geometry& operator=(const Geometry&) = delete;
+  Shape(const Shape&) = delete;
+  Shape& operator=(const Shape&) = delete;
+};
+
+}  // namespace
+
+struct Scatters::Geometry {
+  std::vector<std::unique_ptr<Shape>> details;  // finest first
+  float radius = 0;  // how far the shape reaches from its origin, before scaling
+  bool closed = false;
+
+  explicit Geometry(const std::string& mesh, const MeshData& finest) : closed(closed_outward(finest)) {
+    for (const auto& v : finest.vertices) radius = std::max(radius, glm::length(v.position));
+    details.push_back(std::make_unique<Shape>(finest));
+    for (int d = 1; d < kMeshDetails; ++d) {
+      auto coarser = primitive_mesh(mesh, d);
+      // A coarser copy that would show its inside must not lose its far side: keep the finer one.
+      if (!coarser || closed != closed_outward(*coarser)) break;
+      details.push_back(std::make_unique<Shape>(*coarser));
+    }
+  }
 };
 
 struct Scatters::Part {
+  /// The copies of one detail level: their own vertex array and instance buffer.
+  struct Level {
+    GLuint vao = 0, instances = 0;
+    GLsizei index_count = 0;
+    std::vector<Instance> seen;  // this frame's, nearest first
+  };
   Ref<const MeshRenderer> renderer;
-  GLuint vao = 0, instances = 0;
-  GLsizei index_count = 0;
+  std::vector<Level> levels;
   bool closed = false;
   int handedness = 0;  // +1: every copy keeps the shape's winding, -1: every copy mirrors it, 0: mixed
   std::vector<Instance> all;
   std::vector<glm::vec4> bounds;  // each copy's world sphere
   std::vector<std::pair<float, std::size_t>> order;  // this frame's seen copies, by distance
-  std::vector<Instance> seen;
 
   Part(const MeshRenderer& mr, const Geometry& g, std::vector<Instance> data, std::vector<glm::vec4> spheres)
-      : renderer(mr), index_count(g.count), closed(g.closed), all(std::move(data)), bounds(std::move(spheres)) {
+      : renderer(mr), closed(g.closed), all(std::move(data)), bounds(std::move(spheres)) {
     int kept = 0, mirrored = 0;
     for (const Instance& i : all) (glm::determinant(glm::mat3(i.model)) < 0 ? mirrored : kept) = 1;
     handedness = kept && !mirrored ? 1 : mirrored && !kept ? -1 : 0;
-    glGenVertexArrays(1, &vao);
-    glGenBuffers(1, &instances);
-    glBindVertexArray(vao);
-    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    point_mesh_attributes();
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
-    glBindBuffer(GL_ARRAY_BUFFER, instances);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(all.size() * sizeof(Instance)), nullptr, GL_STREAM_DRAW);
-    const auto istride = static_cast<GLsizei>(sizeof(Instance));
-    auto per_instance = [&](GLuint loc, GLint size, std::size_t offset) {
-      glEnableVertexAttribArray(loc);
-      glVertexAttribPointer(loc, size, GL_FLOAT, GL_FALSE, istride, reinterpret_cast<void*>(offset));
-      glVertexAttribDivisor(loc, 1);
-    };
-    for (GLuint col = 0; col < 4; ++col)
-      per_instance(3 + col, 4, offsetof(Instance, model) + col * sizeof(glm::vec4));
-    for (GLuint col = 0; col < 3; ++col)
-      per_instance(7 + col, 3, offsetof(Instance, normal_matrix) + col * sizeof(glm::vec3));
-    glBindVertexArray(0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    levels.resize(g.details.size());
+    for (std::size_t d = 0; d < levels.size(); ++d) {
+      Level& l = levels[d];
+      l.index_count = g.details[d]->count;
+      glGenVertexArrays(1, &l.vao);
+      glGenBuffers(1, &l.instances);
+      glBindVertexArray(l.vao);
+      glBindBuffer(GL_ARRAY_BUFFER, g.details[d]->vbo);
+      point_mesh_attributes();
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.details[d]->ebo);
+      glBindBuffer(GL_ARRAY_BUFFER, l.instances);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(all.size() * sizeof(Instance)), nullptr, GL_STREAM_DRAW);
+      const auto istride = static_cast<GLsizei>(sizeof(Instance));
+      auto per_instance = [&](GLuint loc, GLint size, std::size_t offset) {
+        glEnableVertexAttribArray(loc);
+        glVertexAttribPointer(loc, size, GL_FLOAT, GL_FALSE, istride, reinterpret_cast<void*>(offset));
+        glVertexAttribDivisor(loc, 1);
+      };
+      for (GLuint col = 0; col < 4; ++col)
+        per_instance(3 + col, 4, offsetof(Instance, model) + col * sizeof(glm::vec4));
+      for (GLuint col = 0; col < 3; ++col)
+        per_instance(7 + col, 3, offsetof(Instance, normal_matrix) + col * sizeof(glm::vec3));
+      glBindVertexArray(0);
+      glBindBuffer(GL_ARRAY_BUFFER, 0);
+    }
   }
   ~Part() {
-    glDeleteBuffers(1, &instances);
-    glDeleteVertexArrays(1, &vao);
+    for (Level& l : levels) {
+      glDeleteBuffers(1, &l.instances);
+      glDeleteVertexArrays(1, &l.vao);
+    }
   }
   Part(const Part&) = delete;
   Part& operator=(const Part&) = delete;
@@ -125,7 +161,7 @@ const Scatters::Geometry* Scatters::geometry(const std::string& mesh) {
   if (it == geometry_.end()) {
     auto data = primitive_mesh(mesh);
     if (!data) log::warnf("cannot draw mesh \"{}\": not a known shape", mesh);
-    it = geometry_.emplace(mesh, data ? std::make_unique<Geometry>(*data) : nullptr).first;
+    it = geometry_.emplace(mesh, data ? std::make_unique<Geometry>(mesh, *data) : nullptr).first;
   }
   return it->second.get();
 }
@@ -196,23 +232,29 @@ void Scatters::draw(const SceneryScatter& scatter, const Sight& sight, float den
     }
     if (part->order.empty()) continue;
     std::sort(part->order.begin(), part->order.end());
-    part->seen.clear();
-    for (const auto& [d, i] : part->order) part->seen.push_back(part->all[i]);
+    for (auto& level : part->levels) level.seen.clear();
+    for (const auto& [d, i] : part->order) {
+      const auto level = static_cast<std::size_t>(detail_for(part->bounds[i].w, d));
+      part->levels[std::min(level, part->levels.size() - 1)].seen.push_back(part->all[i]);
+    }
     paint(mr->material().get());
-    // New storage each time: the copies of a frame still being drawn stay as they were.
-    glBindBuffer(GL_ARRAY_BUFFER, part->instances);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(part->seen.size() * sizeof(Instance)), part->seen.data(),
-                 GL_STREAM_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
     // A solid closed shape's far side is hidden by its near side: not drawn at all.
     const bool cull = solid && part->closed && part->handedness != 0;
     if (cull) {
       glEnable(GL_CULL_FACE);
       glFrontFace((part->handedness < 0) != sight.mirrors() ? GL_CW : GL_CCW);
     }
-    glBindVertexArray(part->vao);
-    glDrawElementsInstanced(GL_TRIANGLES, part->index_count, GL_UNSIGNED_INT, nullptr,
-                            static_cast<GLsizei>(part->seen.size()));
+    for (auto& level : part->levels) {
+      if (level.seen.empty()) continue;
+      // New storage each time: the copies of a frame still being drawn stay as they were.
+      glBindBuffer(GL_ARRAY_BUFFER, level.instances);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(level.seen.size() * sizeof(Instance)), level.seen.data(),
+                   GL_STREAM_DRAW);
+      glBindBuffer(GL_ARRAY_BUFFER, 0);
+      glBindVertexArray(level.vao);
+      glDrawElementsInstanced(GL_TRIANGLES, level.index_count, GL_UNSIGNED_INT, nullptr,
+                              static_cast<GLsizei>(level.seen.size()));
+    }
     if (cull) glDisable(GL_CULL_FACE);
   }
 }

@@ -129,11 +129,13 @@ MeshData wheel() {
 
 }  // namespace
 
-std::optional<MeshData> primitive_mesh(std::string_view name) {
+std::optional<MeshData> primitive_mesh(std::string_view name, int detail) {
+  // Each coarser detail halves the segments of a round shape; flat ones have nothing to drop.
+  const int d = detail < 0 ? 0 : detail > 2 ? 2 : detail;
   if (name == "box") return box({1, 1, 1});
-  if (name == "cylinder") return cylinder(1.0f, 24);
-  if (name == "sphere") return sphere(12, 24);
-  if (name == "cone") return cone(16);
+  if (name == "cylinder") return cylinder(1.0f, 24 >> d);
+  if (name == "sphere") return sphere(12 >> d, 24 >> d);
+  if (name == "cone") return cone(16 >> d);
   if (name == "plane") {
     MeshData m;
     quad(m, {-5, 0, -5}, {10, 0, 0}, {0, 0, 10}, {0, 1, 0});

@@ -24,6 +24,11 @@ struct MeshData {
 
 /// The primitive by its scene name; nothing for a name it does not know.
 /// "road" is a flat 1 m box strip until roads are built from their paths.
-std::optional<MeshData> primitive_mesh(std::string_view name);
+/// `detail` 1 and 2 are coarser copies of the round shapes (half and a
+/// quarter of the segments) for copies drawn small, far away.
+std::optional<MeshData> primitive_mesh(std::string_view name, int detail = 0);
+
+/// How many detail levels primitive_mesh has.
+inline constexpr int kMeshDetails = 3;
 
 }  // namespace nl
