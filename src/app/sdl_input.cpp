@@ -51,11 +51,25 @@ std::optional<Key> map_key(SDL_Keycode k) {
 std::optional<Key> map_pad_button(Uint8 b) {
   switch (b) {
     case SDL_CONTROLLER_BUTTON_BACK:
+    case SDL_CONTROLLER_BUTTON_B:
+    case SDL_CONTROLLER_BUTTON_START:
       return Key::Back;
     case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
       return Key::ShoulderLeft;
     case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
       return Key::ShoulderRight;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP:
+      return Key::PadUp;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+      return Key::PadDown;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+      return Key::PadLeft;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+      return Key::PadRight;
+    case SDL_CONTROLLER_BUTTON_A:
+      return Key::PadA;
+    case SDL_CONTROLLER_BUTTON_X:
+      return Key::PadX;
     default:
       return std::nullopt;
   }

@@ -6,6 +6,8 @@
 #include "app/console/values.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
+#include "platform/render/screen.hpp"
+#include "platform/render/ui_focus.hpp"
 #include "platform/services/services.hpp"
 #include "platform/store/prefs_json.hpp"
 
@@ -91,6 +93,15 @@ void print_quit(Context& ctx, const Line&) {
   ctx.emit(dump(j));
 }
 
+void print_focus(Context& ctx, const Line&) {
+  UiFocus& focus = ui_focus();
+  focus.update(ctx.engine, ctx.screen.size());
+  ojson j;
+  const SceneObject* o = focus.focused();
+  j["focus"] = o ? ojson(o->path()) : ojson(nullptr);
+  ctx.emit(dump(j));
+}
+
 }  // namespace
 
 void add_print_commands(CommandTable& t) {
@@ -104,6 +115,7 @@ void add_print_commands(CommandTable& t) {
   t["print-urls"] = {print_urls, 0, 0, false};
   t["print-vibrations"] = {print_vibrations, 0, 0, false};
   t["print-quit"] = {print_quit, 0, 0, false};
+  t["print-focus"] = {print_focus, 0, 0};
 }
 
 }  // namespace nl::console

@@ -30,6 +30,7 @@
 //   print-quit              {"quit":B}  (whether the game asked to quit)
 //   quality LEVEL           set the quality level 0..5 now, with that level's anti-aliasing
 //   print-quality           {"level":L,"name":N,"anti_aliasing":A,"vsync_count":V}
+//   print-focus             {"focus":PATH}  (the keyboard and gamepad focus; null: none)
 //
 // By screen position (window pixels, origin top left; the run's window is
 // --size WxH, default 1280x720, headless too):

@@ -6,7 +6,8 @@ namespace nl {
 namespace {
 constexpr std::array<std::string_view, static_cast<std::size_t>(Key::Count)> kNames = {
     "back", "up", "down", "left", "right", "w", "a", "s", "d",
-    "space", "shift", "n", "c", "r", "enter", "f11", "lb", "rb"};
+    "space", "shift", "n", "c", "r", "enter", "f11", "lb", "rb",
+    "pad_up", "pad_down", "pad_left", "pad_right", "pad_a", "pad_x"};
 }  // namespace
 
 std::string_view key_name(Key k) { return kNames[static_cast<std::size_t>(k)]; }
@@ -23,8 +24,11 @@ void Input::begin_frame() {
   for (std::size_t i = 0; i < kKeys; ++i) down_[i] = up_[i] = false;
   pointer_down_ = pointer_up_ = false;
   wheel_ = 0;
-  // Taps queued last frame are released now, one frame after going down.
-  for (Key k : release_next_) pending_.push_back({Ev::KeyEv, k, false, {}});
+  // Taps queued last frame are released now, one frame after going down, and
+  // before this frame's events: a key tapped again goes down again.
+  std::vector<Raw> releases;
+  for (Key k : release_next_) releases.push_back({Ev::KeyEv, k, false, {}});
+  pending_.insert(pending_.begin(), releases.begin(), releases.end());
   release_next_ = std::move(pending_release_);
   pending_release_.clear();
   for (const Raw& r : pending_) {

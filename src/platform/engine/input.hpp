@@ -32,6 +32,13 @@ enum class Key : std::uint8_t {
   F11,
   ShoulderLeft,   // the gamepad's left shoulder button
   ShoulderRight,  // and its right one
+  // A gamepad's D-pad and face buttons (its B and Start are the back key).
+  PadUp,
+  PadDown,
+  PadLeft,
+  PadRight,
+  PadA,
+  PadX,
   Count
 };
 

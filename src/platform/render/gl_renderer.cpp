@@ -15,6 +15,7 @@
 #include "platform/render/gl_ui_pass.hpp"
 #include "platform/render/quality_levels.hpp"
 #include "platform/render/scene_settings.hpp"
+#include "platform/render/ui_focus.hpp"
 #include "platform/render/ui_pointer.hpp"
 
 namespace nl {
@@ -57,6 +58,11 @@ void GlRenderer::after_input(Engine& engine) {
   int ww = 0, wh = 0;
   SDL_GetWindowSize(window_, &ww, &wh);
   impl_->pointer.update(engine, {static_cast<float>(ww), static_cast<float>(wh)});
+  UiFocus& focus = ui_focus();
+  focus.observe(engine);
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  if (w > 0 && h > 0) focus.update(engine, {static_cast<float>(w), static_cast<float>(h)});
 }
 
 void GlRenderer::render(Engine& engine) {
@@ -79,7 +85,9 @@ void GlRenderer::render(Engine& engine) {
   impl_->scene.draw(engine, drawn, impl_->textures);
   impl_->target.end();
   const std::string overlay = show_fps_ ? fmt::format("{:.0f} fps", impl_->fps) : std::string();
-  impl_->ui.draw(engine, size, pointer, impl_->textures, impl_->font.get(), overlay);
+  const UiFocus& focus = ui_focus();
+  impl_->ui.draw(engine, size, pointer, focus.visible() ? focus.focused() : nullptr, impl_->textures,
+                 impl_->font.get(), overlay);
   impl_->ads.draw(size, impl_->font.get());
   // Asked each frame, so the notice goes as soon as the store can write again.
   const std::string problem = engine.has_prefs() ? engine.prefs().save_problem() : std::string();

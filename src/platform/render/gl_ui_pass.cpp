@@ -12,15 +12,21 @@ Color tint(Color c, float k) { return {std::min(1.0f, c.r * k), std::min(1.0f, c
 
 }  // namespace
 
-void UiPass::draw(Engine& engine, glm::vec2 size, glm::vec2 pointer, TextureCache& textures, const Font* font,
-                  const std::string& overlay) {
+void UiPass::draw(Engine& engine, glm::vec2 size, glm::vec2 pointer, const SceneObject* focus,
+                  TextureCache& textures, const Font* font, const std::string& overlay) {
   Painter& p = painter_;
   p.begin(size);
 
   const bool held = engine.input().pointer_held();
+  UiRect ring;
+  bool ringed = false;
   for (const UiNode& n : layout_ui(engine, size)) {
     const SceneObject& o = *n.object;
     p.clip(n.clip);
+    if (&o == focus) {
+      ring = n.visible();
+      ringed = true;
+    }
     const Button* button = o.get_component<Button>();
     float highlight = 1;
     if (button && button->enabled()) {
@@ -48,6 +54,17 @@ void UiPass::draw(Engine& engine, glm::vec2 size, glm::vec2 pointer, TextureCach
       p.text(font, txt->text, txt->font_size * n.scale, n.rect, txt->color);
   }
   p.clip({{0, 0}, size});
+  if (ringed) {
+    // Drawn over everything, so the focus shows even where a label overlaps it.
+    const float t = std::max(2.0f, 4 * ui_scale(size));
+    const glm::vec2 m{t, t};
+    const Color c{1, 0.85f, 0.2f, 1};
+    const UiRect outer{ring.min - m, ring.max + m};
+    p.rect({outer.min, {outer.max.x, ring.min.y}}, c);
+    p.rect({{outer.min.x, ring.max.y}, outer.max}, c);
+    p.rect({{outer.min.x, ring.min.y}, {ring.min.x, ring.max.y}}, c);
+    p.rect({{ring.max.x, ring.min.y}, {outer.max.x, ring.max.y}}, c);
+  }
   if (!overlay.empty() && font) {
     const float px = 18 * ui_scale(size);
     const float w = font->measure(overlay, px) + px;

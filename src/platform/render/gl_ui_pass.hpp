@@ -11,6 +11,7 @@
 
 namespace nl {
 class Engine;
+class SceneObject;
 }
 
 namespace nl::gl {
@@ -20,9 +21,10 @@ class UiPass {
   explicit UiPass(Painter& painter) : painter_(painter) {}
 
   /// Draws the UI into a `size` pixel framebuffer. `pointer` is the pointer
-  /// in the same pixels (for highlights); `overlay` is drawn top left when set.
-  void draw(Engine& engine, glm::vec2 size, glm::vec2 pointer, TextureCache& textures, const Font* font,
-            const std::string& overlay);
+  /// in the same pixels (for highlights); `focus` gets a ring (nullptr: none);
+  /// `overlay` is drawn top left when set.
+  void draw(Engine& engine, glm::vec2 size, glm::vec2 pointer, const SceneObject* focus, TextureCache& textures,
+            const Font* font, const std::string& overlay);
 
  private:
   Painter& painter_;

@@ -2,12 +2,13 @@
 // The screen of a run without a window: nothing is drawn, but the UI is laid
 // out on a window of the run's size and the pointer meets it there, the test
 // ads first, as it does in the window. So a click at a pixel reaches what a
-// player's would.
+// player's would, and the keyboard and gamepad focus moves as it would there.
 #include <glm/vec2.hpp>
 
 #include "platform/engine/engine.hpp"
 #include "platform/render/screen.hpp"
 #include "platform/render/screen_input.hpp"
+#include "platform/render/ui_focus.hpp"
 #include "platform/render/ui_pointer.hpp"
 
 namespace nl {
@@ -16,7 +17,13 @@ class HeadlessScreen final : public Renderer, public Screen {
  public:
   explicit HeadlessScreen(Engine& engine, glm::vec2 size = kUiReference) : engine_(engine), size_(size) {}
 
-  void after_input(Engine& engine) override { ui_.update(engine, size_); }
+  void after_input(Engine& engine) override {
+    ui_.update(engine, size_);
+    UiFocus& focus = ui_focus();
+    focus.observe(engine);
+    // The layout for the focus is only worked out when a key or press could use it.
+    if (focus_input_this_frame(engine.input())) focus.update(engine, size_);
+  }
   void render(Engine&) override {}
 
   glm::vec2 size() const override { return size_; }

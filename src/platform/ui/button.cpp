@@ -38,7 +38,10 @@ void Button::on_disable() {
 void Button::cancel_held() { g_held.reset(); }
 
 NL_REGISTER_TYPE(Button) {
-  t.field("on_click", &Button::on_click).field("interactable", &Button::interactable).op("press", &Button::press);
+  t.field("on_click", &Button::on_click)
+      .field("interactable", &Button::interactable)
+      .field("focus_when_shown", &Button::focus_when_shown)
+      .op("press", &Button::press);
 }
 
 }  // namespace nl

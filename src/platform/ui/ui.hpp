@@ -66,6 +66,9 @@ class Button : public Component {
  public:
   Action on_click;
   bool interactable = true;
+  /// Shown after its screen opened (a prompt on a screen already up), it is
+  /// a screen of its own for the keyboard and gamepad focus, and takes it.
+  bool focus_when_shown = false;
   /// A click: queues the action for the next UI step; ignored when the
   /// button is not active in the hierarchy, not enabled or not interactable.
   void press();
