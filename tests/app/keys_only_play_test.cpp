@@ -86,12 +86,10 @@ class KeysOnly : public testing::Test {
       v->steer_input = kept[2];
       v->boost_input = kept[3];
       v->handbrake_input = kept[4];
-      hold(Key::Up, throttle > 0.5f);
-      hold(Key::Down, brake > 0.3f);
-      // Full lock for a share of the frames: the share the wheel asks for.
-      steer_debt_ += steer;
-      const int dir = steer_debt_ > 0.5f ? 1 : steer_debt_ < -0.5f ? -1 : 0;
-      steer_debt_ -= static_cast<float>(dir);
+      // Each key held for the share of frames the pedal or the wheel asks for.
+      hold(Key::Up, pulse(gas_debt_, throttle) > 0);
+      hold(Key::Down, pulse(brake_debt_, brake) > 0);
+      const int dir = pulse(steer_debt_, steer);
       hold(Key::Right, dir > 0);
       hold(Key::Left, dir < 0);
       hold(Key::Shift, boost);
@@ -120,8 +118,16 @@ class KeysOnly : public testing::Test {
 
   nl::test::TempDir dir_;
   std::unique_ptr<nl::app::Session> session_;
+  /// -1, 0 or 1 this frame, so that over the frames the sum follows `want`.
+  static int pulse(float& debt, float want) {
+    debt += want;
+    const int out = debt > 0.5f ? 1 : debt < -0.5f ? -1 : 0;
+    debt -= static_cast<float>(out);
+    return out;
+  }
+
   std::map<Key, bool> held_;
-  float steer_debt_ = 0;
+  float steer_debt_ = 0, gas_debt_ = 0, brake_debt_ = 0;
 };
 
 TEST_F(KeysOnly, TheFocusWalksTheWholeLevelListScrollingItAlong) {

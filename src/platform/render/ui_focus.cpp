@@ -193,7 +193,7 @@ void UiFocus::update(Engine& engine, glm::vec2 screen) {
       } else if (Slider* s = focused_->get_component<Slider>(); s && s->enabled() && dir.x != 0) {
         s->slide(s->value + dir.x * (s->max - s->min) / kSliderSteps);
       } else if (dir != glm::vec2(0, 0)) {
-        move(candidates, dir);
+        move(candidates, dir, in.key_down(Key::Left) || in.key_down(Key::Right));
       } else if (Button* b = focused_->get_component<Button>()) {
         b->press();
       }
@@ -209,13 +209,13 @@ void UiFocus::set_focus(const Candidate& c) {
   focused_view_ = Ref<ScrollView>(c.view);
 }
 
-void UiFocus::move(const std::vector<Candidate>& candidates, glm::vec2 dir) {
+void UiFocus::move(const std::vector<Candidate>& candidates, glm::vec2 dir, bool view_steps) {
   const Candidate* best = nullptr;
   ScrollView* view = focused_view_.get();
   if (view && dir.y == 0) {
-    // Along a scroll view's cards in their order: the view may have stepped
-    // under the focus this frame, so where the cards are is no guide. The
-    // list's ends are where the focus stops.
+    // Along a scroll view's cards in their order (the view steps with the
+    // same keys, so where the cards are is no guide); the list's ends are
+    // where the focus stops.
     const Candidate* prev = nullptr;
     bool passed = false;
     for (const Candidate& c : candidates) {
@@ -249,7 +249,9 @@ void UiFocus::move(const std::vector<Candidate>& candidates, glm::vec2 dir) {
   }
   if (!best) return;
   set_focus(*best);
-  reveal(*best);
+  // The arrow keys step the view one card this frame as well, which brings
+  // the next card in; the D-pad's moves scroll it in here.
+  if (!view_steps) reveal(*best);
 }
 
 void UiFocus::reveal(const Candidate& c) {

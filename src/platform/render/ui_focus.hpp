@@ -60,7 +60,8 @@ class UiFocus {
   void rebuild(Engine& engine);
   Opener* opener_of(SceneObject& o);
   void set_focus(const Candidate& c);
-  void move(const std::vector<Candidate>& candidates, glm::vec2 dir);
+  /// `view_steps`: a scroll view steps under the focus for the same key.
+  void move(const std::vector<Candidate>& candidates, glm::vec2 dir, bool view_steps);
   void reveal(const Candidate& c);
 
   std::vector<Opener> openers_;

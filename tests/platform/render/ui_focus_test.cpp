@@ -22,7 +22,7 @@ namespace {
 // controls whose pedals are hidden.
 struct FocusScene {
   Engine engine;
-  HeadlessScreen renderer;
+  HeadlessScreen renderer{engine};
   SceneObject& target = engine.create_object("GameManager");
   UiTestReceiver& receiver = target.add_component<UiTestReceiver>();
   SceneObject& canvas = engine.create_object("Canvas");
