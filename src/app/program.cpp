@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -54,6 +55,12 @@ int run_program(const RunOptions& o, std::istream& in, std::ostream& out, std::o
   }
   if (o.script) {
     if (*o.script == "-") return run_any_script(in, out, err, o);
+    // A directory opens as a stream that reads nothing: a script of no lines, and status 0.
+    std::error_code ec;
+    if (std::filesystem::is_directory(*o.script, ec)) {
+      err << "nitrolane: cannot open the script " << *o.script << ": it is a directory\n";
+      return 2;
+    }
     std::ifstream file(*o.script);
     if (!file) {
       err << "nitrolane: cannot open the script " << *o.script << '\n';

@@ -254,6 +254,37 @@ TEST(Console, BadLineStopsTheScriptWithItsNumber) {
   EXPECT_EQ(run.run("print-prefs\nfly away\nprint-prefs\n").out, "{\"prefs\":{}}\n");
 }
 
+// Endless and deep input from outside: each refused at its line, with a reason, and nothing crashes.
+TEST(Console, DeepLongAndControlInputIsRefusedWithAReason) {
+  const std::string deep(300'000, '[');
+  struct Case {
+    const char* name;
+    std::string script;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"a value nested 300,000 deep", "print-prefs\nset Game count " + deep + std::string(300'000, ']') + "\n",
+       "script:2: bad value: nested deeper than 256 levels"},
+      {"a line of 3 MB", "frames 1\nset Game count " + std::string(3u << 20, '[') + "\n",
+       "script:2: the line is longer than 1048576 bytes"},
+      {"no line end at all", std::string(3u << 20, 'x'), "script:1: the line is longer than 1048576 bytes"},
+      {"control bytes", "fly\x1b[2J\x07\n", "script:1: unknown command \"fly\\x1b[2J\\x07\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ConsoleRun run;
+    ScriptResult r = run.run(c.script);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_THAT(r.err, ::testing::StartsWith(c.error));
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos);
+  }
+  // A value nested as deep as the content files allow is still a value.
+  ConsoleRun run;
+  EXPECT_THAT(run.run("set Game count " + std::string(200, '[') + std::string(200, ']') + "\n").err,
+              ::testing::StartsWith("script:1: cannot set count of Game"));
+}
+
 TEST(Console, SetConvertsValuesByField) {
   ConsoleRun run;
   ScriptResult r = run.run(R"(set Game label 3

@@ -11,6 +11,7 @@
 #include "app/console/values.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/scene_data/action.hpp"
+#include "platform/scene_data/json_reader.hpp"
 #include "platform/scene_data/reflect.hpp"
 #include "platform/ui/ui.hpp"
 
@@ -137,7 +138,20 @@ void set(Context& ctx, const Line& line) {
   if (single && line.arg(2).quoted) {
     tries.emplace_back(line.arg(2).text);
   } else {
-    auto parsed = nlohmann::json::parse(raw, nullptr, false);
+    // Nested no deeper than the content files: a deeper value is refused before it is built.
+    struct TooDeep {};
+    nlohmann::json parsed;
+    try {
+      parsed = nlohmann::json::parse(
+          raw,
+          [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+            if (depth > kMaxJsonDepth) throw TooDeep{};
+            return true;
+          },
+          false);
+    } catch (const TooDeep&) {
+      throw ScriptError(fmt::format("bad value: nested deeper than {} levels", kMaxJsonDepth));
+    }
     if (!parsed.is_discarded()) tries.push_back(std::move(parsed));
     if (single) tries.emplace_back(line.arg(2).text);
   }

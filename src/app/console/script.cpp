@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <istream>
+#include <string_view>
 #include <memory>
 #include <ostream>
 
@@ -12,6 +13,38 @@
 
 namespace nl::console {
 namespace {
+
+// A line longer than this is refused: a script without line ends would
+// otherwise be read into memory whole.
+constexpr std::size_t kMaxLineBytes = std::size_t{1} << 20;
+
+enum class ReadLine { Line, End, TooLong };
+
+ReadLine read_line(std::istream& in, std::string& out) {
+  out.clear();
+  std::streambuf* buf = in.rdbuf();
+  if (!buf) return ReadLine::End;
+  for (bool any = false;; any = true) {
+    const int c = buf->sbumpc();
+    if (c == std::char_traits<char>::eof()) return any ? ReadLine::Line : ReadLine::End;
+    if (c == '\n') return ReadLine::Line;
+    if (out.size() == kMaxLineBytes) return ReadLine::TooLong;
+    out.push_back(static_cast<char>(c));
+  }
+}
+
+// What a script wrote goes back to a terminal: its control bytes are shown, not obeyed.
+std::string shown(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (unsigned char c : s) {
+    if (c < 0x20 || c == 0x7f)
+      out += fmt::format("\\x{:02x}", c);
+    else
+      out += static_cast<char>(c);
+  }
+  return out;
+}
 
 const CommandTable& commands() {
   static const CommandTable table = [] {
@@ -96,9 +129,15 @@ int run_console(Engine& engine, std::istream& script, std::ostream& out, std::os
   Context ctx{engine, out, err, options.game_seconds_frame_cap, *screen};
   std::string text;
   int number = 0;
-  while (std::getline(script, text)) {
+  for (;;) {
+    const ReadLine got = read_line(script, text);
+    if (got == ReadLine::End) break;
     ++number;
     ctx.line = number;
+    if (got == ReadLine::TooLong) {
+      err << "script:" << number << ": the line is longer than " << kMaxLineBytes << " bytes\n";
+      return 2;
+    }
     try {
       Line line{number, text, tokenize(text)};
       if (line.tokens.empty()) continue;
@@ -106,7 +145,7 @@ int run_console(Engine& engine, std::istream& script, std::ostream& out, std::os
     } catch (const std::exception& e) {
       // ScriptError, BindError, a scene that fails to build, or a fault the
       // engine did not catch: all end the script at this line.
-      err << "script:" << number << ": " << e.what() << '\n';
+      err << "script:" << number << ": " << shown(e.what()) << '\n';
       return 2;
     }
   }

@@ -11,6 +11,7 @@ namespace nl::log {
 namespace {
 
 constexpr std::size_t kRecentLines = 2000;
+constexpr std::size_t kMaxLineBytes = 2048;
 
 struct State {
   std::mutex mu;  // workers may log (ad loads, remote fetches)
@@ -54,7 +55,16 @@ std::string timestamp() {
 
 }  // namespace
 
-void write(LogLevel level, std::string_view line) {
+void write(LogLevel level, std::string_view whole) {
+  // Lines are cut at 2 KB: what gets logged is often outside input (addresses, names).
+  std::string cut;
+  std::string_view line = whole;
+  if (whole.size() > kMaxLineBytes) {
+    std::size_t keep = kMaxLineBytes;
+    while (keep > 0 && (static_cast<unsigned char>(whole[keep]) & 0xC0) == 0x80) --keep;  // not inside a character
+    cut = fmt::format("{}... ({} bytes cut)", whole.substr(0, keep), whole.size() - keep);
+    line = cut;
+  }
   State& s = state();
   std::lock_guard lock(s.mu);
   s.recent.emplace_back(line);

@@ -1,7 +1,8 @@
 #pragma once
 // The run's log: every line goes to a ring of recent lines (the console's
 // print-log), to the log file in the data dir when one is open, and to stderr
-// at or above the stderr threshold.
+// at or above the stderr threshold. A line over 2 KB is cut there, saying how
+// much was left out.
 #include <cstddef>
 #include <filesystem>
 #include <string>

@@ -1,5 +1,7 @@
 #include "platform/render/gl_font.hpp"
 
+#include "platform/render/font_check.hpp"
+
 #include <stb_truetype.h>
 
 #include <algorithm>
@@ -63,7 +65,12 @@ std::unique_ptr<Font> Font::load_default(bool upload) {
   std::vector<unsigned char> ttf;
   for (const auto& p : candidates) {
     ttf = read_file(p);
-    if (!ttf.empty()) break;
+    if (ttf.empty()) continue;
+    // The rasteriser follows every offset in the file unchecked: a bad file goes no further.
+    std::string problem = font_problem(ttf, kFirst, kCount);
+    if (problem.empty()) break;
+    log::warnf("the UI font {} cannot be used ({}); trying the system's", p.string(), problem);
+    ttf.clear();
   }
   if (ttf.empty()) {
     log::warn("no UI font: fonts/DejaVuSans.ttf is missing (install fonts-dejavu-core); labels are not drawn");

@@ -101,12 +101,13 @@ void check_daily_prizes(const json& v, const std::string& file, const std::strin
   const auto prize = object_of({{"unit", check_string},
                                 {"amount",
                                  [](const json& a, const std::string& f, const std::string& p) {
-                                   // Unsigned first: above 2^63 the signed reading wraps.
+                                   // Unsigned first: above 2^63 the signed reading wraps. A prize
+                                   // below zero would take the player's XP away.
                                    bool fits = a.is_number_unsigned()
                                                    ? a.get<std::uint64_t>() <= INT32_MAX
-                                                   : a.is_number_integer() && a.get<std::int64_t>() >= INT32_MIN &&
+                                                   : a.is_number_integer() && a.get<std::int64_t>() >= 0 &&
                                                          a.get<std::int64_t>() <= INT32_MAX;
-                                   if (!fits) bad(f, p, "a 32-bit integer", a);
+                                   if (!fits) bad(f, p, "a whole number from 0 to 2147483647", a);
                                  }},
                                 {"picture", check_string}});
   for (std::size_t i = 0; i < v.size(); ++i) prize(v[i], file, pointer_append(ptr, i));
