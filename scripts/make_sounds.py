@@ -131,6 +131,7 @@ def clips():
         "start_engine.wav": concat(noise(0.25, 0.3, rng, smooth=0.7), sweep(40, 110, 0.6, 0.45, "saw")),
         "start_race.wav": concat(tone(note(76), 0.2, 0.35, "square", 6), silence(0.1), tone(note(88), 0.5, 0.4, "square", 3)),
         **nitro_clips(),
+        **vehicle_clips(),
     }
 
 
@@ -161,6 +162,44 @@ def nitro_clips():
         "blow_off_1.wav": pop(420, 0.3, rng),
         "blow_off_2.wav": pop(300, 0.4, rng),
         "blow_off_3.wav": pop(520, 0.25, rng),
+    }
+
+
+def engine_loop(f0, dur, rng):
+    """An engine at steady revs: a firing fundamental strongest, a few
+    harmonics and a little rumble. Whole cycles of everything in the clip keep
+    the loop seamless, so the game can pitch it to any engine speed."""
+    out = []
+    rumble = [rng.uniform(-1, 1) for _ in range(int(dur * RATE))]
+    for i in range(int(dur * RATE)):
+        t = i / RATE
+        ph = 2 * math.pi * f0 * t
+        s = math.sin(ph) + 0.45 * math.sin(2 * ph + 0.3) + 0.3 * math.sin(3 * ph + 1.1) + 0.15 * math.sin(4 * ph)
+        s *= 0.85 + 0.15 * math.sin(ph / 2)  # every other stroke a little harder
+        out.append(0.4 * s + 0.04 * (rumble[i] + rumble[i - 1]))
+    return out
+
+
+def squeal(dur, rng):
+    """Tyres sliding: a wavering high whine over hiss; loops seamlessly."""
+    out, last = [], 0.0
+    for i in range(int(dur * RATE)):
+        t = i / RATE
+        wobble = 30 / 7 * math.sin(2 * math.pi * 7 * t)  # ±30 Hz, 7 times a second
+        s = math.sin(2 * math.pi * (1400 * t + wobble)) + 0.5 * math.sin(2 * math.pi * (1900 * t - wobble))
+        last = last * 0.5 + rng.uniform(-1, 1) * 0.5
+        out.append(0.3 * s + 0.12 * last)
+    return out
+
+
+def vehicle_clips():
+    # Their own generator, so the clips above keep their bytes.
+    rng = random.Random(1818)
+    return {
+        "engine_loop.wav": engine_loop(110, 1.0, rng),
+        "tyre_squeal.wav": squeal(1.0, rng),
+        "impact.wav": mix(sweep(120, 40, 0.35, 0.5, "saw"), noise(0.45, 0.5, rng, smooth=0.5, decay=12),
+                          tone(700, 0.2, 0.2, decay=20)),
     }
 
 

@@ -6,7 +6,9 @@
 #include "platform/audio/audio_backend.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/engine/object.hpp"
+#include "platform/engine/engine.hpp"
 #include "platform/engine/statics.hpp"
+#include "platform/physics/rigid_body.hpp"
 #include "platform/scene_data/loader.hpp"
 #include "platform/scene_data/reflect.hpp"
 
@@ -69,6 +71,36 @@ void AudioSource::play() {
   if (!voice_) return;
   voice_clip_ = clip;
   playing = true;
+  applied_pitch_ = 1;
+  placed_ = false;
+  if (pitch != 1) {
+    applied_pitch_ = pitch;
+    be.set_pitch(voice_, pitch);
+  }
+  apply_place();
+}
+
+void AudioSource::apply_place() {
+  if (!spatial) {
+    if (placed_) audio::backend().place(voice_, std::nullopt);
+    placed_ = false;
+    return;
+  }
+  AudioListener::follow_camera(engine());
+  audio::Placement where;
+  where.position = object().world_position();
+  // The body that carries the source gives its velocity (per second of game
+  // time; heard per second of real time).
+  for (const SceneObject* o = &object(); o; o = o->parent()) {
+    if (const auto* rb = o->get_component<RigidBody>()) {
+      where.velocity = rb->velocity * engine().time().scale();
+      break;
+    }
+  }
+  where.min_distance = min_distance;
+  where.max_distance = max_distance;
+  audio::backend().place(voice_, where);
+  placed_ = true;
 }
 
 void AudioSource::stop() {
@@ -100,10 +132,16 @@ void AudioSource::on_frame() {
     stop_voice();
     return;
   }
-  if (voice_ && clamp01(volume) != applied_volume_) {
+  if (!voice_) return;
+  if (clamp01(volume) != applied_volume_) {
     applied_volume_ = clamp01(volume);
     be.set_volume(voice_, applied_volume_);
   }
+  if (pitch != applied_pitch_) {
+    applied_pitch_ = pitch;
+    be.set_pitch(voice_, pitch);
+  }
+  if (spatial || placed_) apply_place();
 }
 
 void AudioSource::on_disable() { stop(); }
@@ -131,6 +169,8 @@ NL_REGISTER_TYPE(AudioSource) {
       .field("volume", &AudioSource::volume)
       .field("loop", &AudioSource::loop)
       .field("play_on_start", &AudioSource::play_on_start)
+      .field("pitch", &AudioSource::pitch)
+      .field("spatial", &AudioSource::spatial)
       .field("min_distance", &AudioSource::min_distance)
       .field("max_distance", &AudioSource::max_distance)
       .field("playing", &AudioSource::playing)

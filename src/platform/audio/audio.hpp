@@ -1,7 +1,7 @@
 #pragma once
-// Clips, sources and the global listener volume. A backend plays them: SDL_mixer
-// in a window, a silent one headless that tracks what each source plays
-// (audio_backend.hpp).
+// Clips, sources and the global listener volume. A backend plays them: OpenAL
+// Soft through SDL in a window, a silent one headless that tracks what each
+// source plays (audio_backend.hpp). The listener hears from the scene's camera.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -30,6 +30,12 @@ class AudioSource : public Component {
   float volume = 1;
   bool loop = false;
   bool play_on_start = false;
+  /// Playback rate: 1 as recorded, 2 an octave up (an engine's speed).
+  float pitch = 1;
+  /// Heard from where its object is: panned, quieter beyond min_distance (as
+  /// far as max_distance), higher as it comes and lower as it goes. Otherwise
+  /// heard flat, wherever the listener is (music, clicks, jingles).
+  bool spatial = false;
   float min_distance = 1;
   float max_distance = 500;
   /// Whether the source is sounding. play() and stop() set it; a one-shot
@@ -51,15 +57,22 @@ class AudioSource : public Component {
 
  private:
   void stop_voice();
+  void apply_place();
   std::uint64_t voice_ = 0;   // the backend's voice, 0 when none
   Ref<AudioClip> voice_clip_;  // what the voice plays, to notice a new clip
   float applied_volume_ = -1;
+  float applied_pitch_ = 1;
+  bool placed_ = false;  // the voice was put in the world
 };
 
 /// The global listener volume (0..1) that applies to every source.
 struct AudioListener {
   static float volume();
   static void set_volume(float v);  // clamped to [0, 1]; NaN ignored
+  /// Puts the listener where the scene's camera is (the first enabled one
+  /// active in the hierarchy, the one drawn from), moving as it moves. Once a
+  /// frame, from the first spatial source that asks.
+  static void follow_camera(Engine& engine);
 };
 
 }  // namespace nl

@@ -13,10 +13,10 @@ std::unique_ptr<AudioBackend>& current() {
 AudioBackend& backend() { return *current(); }
 
 bool open_device() {
-  auto mixer = make_mixer_backend();
-  if (!mixer) return false;
+  auto device = make_device_backend();
+  if (!device) return false;
   current()->stop_all();
-  current() = std::move(mixer);
+  current() = std::move(device);
   current()->set_listener_volume(AudioListener::volume());
   log::infof("sound through {}", current()->name());
   return true;

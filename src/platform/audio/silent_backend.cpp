@@ -1,5 +1,5 @@
 // The headless backend: no device, but every voice is tracked with its clip,
-// volume and start time, so a one-shot ends when its clip would have and the
+// volume, pitch, place and start time, so a one-shot ends when its clip would have and the
 // tests can see what is playing. Time is the engine's unscaled clock, which
 // headless runs advance by a fixed step: runs repeat exactly.
 #include <cmath>
@@ -40,7 +40,7 @@ class SilentBackend final : public AudioBackend {
     if (it == lengths_.end()) return 0;
     std::uint64_t id = ++next_;
     ++starts_;
-    voices_[id] = {path, loop, volume, it->second, now()};
+    voices_[id] = {path, loop, volume, it->second, now(), 1.0f, std::nullopt};
     return id;
   }
 
@@ -49,6 +49,16 @@ class SilentBackend final : public AudioBackend {
   void set_volume(std::uint64_t voice, float volume) override {
     if (auto it = voices_.find(voice); it != voices_.end()) it->second.volume = volume;
   }
+
+  void set_pitch(std::uint64_t voice, float pitch) override {
+    if (auto it = voices_.find(voice); it != voices_.end()) it->second.pitch = pitch;
+  }
+
+  void place(std::uint64_t voice, const std::optional<Placement>& where) override {
+    if (auto it = voices_.find(voice); it != voices_.end()) it->second.placement = where;
+  }
+
+  void set_listener(const ListenerPose&) override {}
 
   bool playing(std::uint64_t voice) override {
     auto it = voices_.find(voice);
@@ -82,7 +92,7 @@ class SilentBackend final : public AudioBackend {
       ++it;
       if (playing(id)) {
         const Voice& v = voices_.at(id);
-        out.push_back({id, v.path, v.loop, v.volume});
+        out.push_back({id, v.path, v.loop, v.volume, v.pitch, v.placement});
       }
     }
     return out;
@@ -96,6 +106,8 @@ class SilentBackend final : public AudioBackend {
     float volume;
     float length;
     double started;
+    float pitch;
+    std::optional<Placement> placement;
   };
   std::map<std::string, float> lengths_;
   std::set<std::string> reported_;

@@ -17,6 +17,7 @@
 #include "platform/traffic/traffic_spawner.hpp"
 #include "platform/vehicle/ai_driver.hpp"
 #include "platform/vehicle/vehicle.hpp"
+#include "platform/vehicle/vehicle_sound.hpp"
 
 namespace nl {
 
@@ -158,6 +159,7 @@ SceneObject& make_car(TrafficSpawner& t, int n) {
   v.engine_torque = 1500;
   car.add_component<RigidBody>().mass = kCarMass;
   car.add_component<AIDriver>();
+  if (t.car_sound) car.add_component<VehicleSound>().take_settings(*t.car_sound);
   // Looks only: a body with a cabin on four wheels, painted as the scene's
   // traffic (unpainted where the scene has no such materials).
   auto paint = [&](const char* path) {

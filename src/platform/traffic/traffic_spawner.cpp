@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/scene_data/reflect.hpp"
+#include "platform/vehicle/vehicle_sound.hpp"
 
 namespace nl {
 
@@ -21,6 +22,7 @@ NL_REGISTER_TYPE(TrafficSpawner) {
       .field("spawn_spread", &TrafficSpawner::spawn_spread)
       .field("despawn_behind", &TrafficSpawner::despawn_behind)
       .field("around", &TrafficSpawner::around)
+      .field("car_sound", &TrafficSpawner::car_sound)
       .field("cars", &TrafficSpawner::cars);
 }
 

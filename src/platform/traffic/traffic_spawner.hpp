@@ -9,6 +9,8 @@
 
 namespace nl {
 
+class VehicleSound;
+
 class TrafficSpawner : public Component {
  public:
 
@@ -36,6 +38,8 @@ class TrafficSpawner : public Component {
   float despawn_behind = 30;
   /// The vehicle the traffic stays around; empty: the first active object tagged "Player".
   Ref<SceneObject> around;
+  /// What every traffic car sounds like (its clips and tuning); empty: silent cars.
+  Ref<VehicleSound> car_sound;
 
   /// Keeps current_cars cars on the road near the followed vehicle.
   void on_physics_step() override;

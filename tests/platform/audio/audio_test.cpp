@@ -121,11 +121,11 @@ TEST(AudioListener, VolumeIsClampedAndStartsAtOneEveryRun) {
   EXPECT_FLOAT_EQ(AudioListener::volume(), 1.0f);
 }
 
-TEST(AudioDevice, MixerPlaysAndStopsOnTheDummyDriver) {
+TEST(AudioDevice, PlaysAndStopsOnTheDummyDriver) {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   AudioScene s("rain.wav", true);
   ASSERT_TRUE(audio::open_device());
-  EXPECT_EQ(audio::backend().name(), "sdl_mixer");
+  EXPECT_EQ(audio::backend().name(), "openal");
   s.engine.run_frame();
   s.source->play();
   EXPECT_TRUE(s.source->is_playing());
