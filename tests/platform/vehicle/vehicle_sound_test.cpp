@@ -150,7 +150,9 @@ TEST(VehicleSound, AHitIsHeardAsHardAsItWas) {
     }
     EXPECT_GT(touches.n, 0) << "the car reached the wall";
     EXPECT_EQ(loudest > 0, c.heard) << "impulse " << y.sound.last_impact;
-    if (c.heard) EXPECT_GT(loudest, last_volume);
+    if (c.heard) {
+      EXPECT_GT(loudest, last_volume);
+    }
     last_volume = loudest;
   }
 }
