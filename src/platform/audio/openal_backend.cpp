@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <vector>
@@ -38,6 +39,9 @@ class OpenAlMix : public OfflineMix {
  public:
   /// Opens the loopback device at `rate`; check ok() after.
   explicit OpenAlMix(int rate) {
+    // Only ever a loopback device: OpenAL's own outputs (PulseAudio, ALSA…)
+    // are not even probed, which spares their threads and the start-up time.
+    setenv("ALSOFT_DRIVERS", "null", 1);
     device_ = alcLoopbackOpenDeviceSOFT(nullptr);
     if (!device_) return;
     const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
