@@ -1,5 +1,7 @@
 #include "app/sdl_input.hpp"
 
+#include "platform/audio/audio.hpp"
+
 #include <cmath>
 #include <optional>
 
@@ -117,6 +119,25 @@ void SdlInput::on_wheel(const SDL_MouseWheelEvent& w, Input& input) {
 
 void SdlInput::on_key(Key k, bool down, Input& input) { screen_input_.key(k, down, input); }
 
+void SdlInput::on_window_event(const SDL_WindowEvent& w, Input& input) {
+  switch (w.event) {
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      // Keys let go while another window has focus never send their key-up.
+      for (int k = 0; k < static_cast<int>(Key::Count); ++k) input.queue_key(static_cast<Key>(k), false);
+      AudioListener::set_window_muted(true);
+      input.queue_focus_lost();
+      break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+      input.queue_focus_lost();
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      AudioListener::set_window_muted(false);
+      break;
+    default:
+      break;
+  }
+}
+
 void SdlInput::update_axes(Input& input) const {
   if (!pad_) return;
   if (AdPointer::covering()) {
@@ -151,9 +172,7 @@ void SdlInput::poll(Engine& engine, Input& input) {
         on_wheel(ev.wheel, input);
         break;
       case SDL_WINDOWEVENT:
-        // Keys let go while another window has focus never send their key-up.
-        if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-          for (int k = 0; k < static_cast<int>(Key::Count); ++k) input.queue_key(static_cast<Key>(k), false);
+        on_window_event(ev.window, input);
         break;
       case SDL_CONTROLLERDEVICEADDED:
         if (!pad_) pad_ = SDL_GameControllerOpen(ev.cdevice.which);

@@ -31,6 +31,8 @@ class SdlInput final : public InputSource {
   void update_axes(Input& input) const;
   void on_mouse_button(const SDL_MouseButtonEvent& b, Input& input);
   void on_key(Key k, bool down, Input& input);
+  /// Focus lost: keys up, sound off, the game told (a level pauses). Minimised: the game told.
+  void on_window_event(const SDL_WindowEvent& w, Input& input);
   void on_wheel(const SDL_MouseWheelEvent& w, Input& input);
   glm::vec2 screen_of(Uint32 window_id) const;
   SDL_Window* window_;

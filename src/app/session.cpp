@@ -53,6 +53,8 @@ std::unique_ptr<Session> open_session(const RunOptions& o) {
     throw DataDirBusy("nitrolane: " + msg, msg);
   }
   s->dir_lock = std::move(locked.lock);
+  // Each run starts a log of its own; the last three runs' stay beside it.
+  log::rotate_files(s->data_dir / "nitrolane.log", 3);
   log::open_file(s->data_dir / "nitrolane.log");
   log::infof("{} starting; data dir {}", version_line(), s->data_dir.string());
   // A dir where no lock can be had (read-only, no flock) is played unguarded rather than not at all.

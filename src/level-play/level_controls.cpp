@@ -22,6 +22,8 @@ void set_active(const nl::Ref<nl::SceneObject>& o, bool active) {
   if (o) o->set_active(active);
 }
 
+bool is_shown(const nl::Ref<nl::SceneObject>& o) { return o && o->active_in_hierarchy(); }
+
 /// The sound manager carries over into the next scene only as a top-level object.
 void keep_sound_manager() {
   if (auto* sm = SoundManager_Script::_instance.get()) sm->object().set_parent(nullptr);
@@ -40,6 +42,9 @@ void open_promo_page(int index) {
 void Gameplay_Script_Handler::after_frame() {
   // Also while paused or behind an outcome dialog.
   if (engine().input().key_down(nl::Key::Back)) pause_game_play();
+  // A player who leaves the window finds the level paused, as by the pause
+  // button: not a second time, and not once the level has ended.
+  if (engine().input().focus_lost() && !level_complete_or_fail_event && !is_shown(pause_dailoug)) pause_game_play();
   if (level_complete_test) {
     level_complete_test = false;
     level_complete_dailoug();

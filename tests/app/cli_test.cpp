@@ -290,3 +290,24 @@ TEST_F(Cli, WindowedRunWritesAScreenshotOfTheLastFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Cli, EachRunStartsItsOwnLogAndTheLastThreeStayBeside) {
+  for (int run = 1; run <= 5; ++run) {
+    Result r = run_nitrolane(expand({"--headless", "--frames", std::to_string(run), "--data-dir", "{data}",
+                                     "--content", "{good}"}));
+    ASSERT_EQ(r.status, 0) << r.err;
+  }
+  // Newest first: this run's, then runs 4, 3 and 2; run 1's is gone.
+  const char* names[] = {"nitrolane.log", "nitrolane.log.1", "nitrolane.log.2", "nitrolane.log.3"};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(names[i]);
+    const std::string text = slurp(data_ / names[i]);
+    EXPECT_THAT(text, HasSubstr("after " + std::to_string(5 - i) + " frames"));
+    EXPECT_EQ(text.find(" starting; data dir "), text.rfind(" starting; data dir "));  // one run each
+  }
+  EXPECT_FALSE(fs::exists(data_ / "nitrolane.log.4"));
+}
+
+}  // namespace

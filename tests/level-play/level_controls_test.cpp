@@ -38,6 +38,28 @@ TEST(LevelControls, BackKeyPausesAndResumeRestores) {
   EXPECT_FLOAT_EQ(AudioListener::volume(), 1.0f);
 }
 
+TEST(LevelControls, LeavingTheWindowPausesAsThePauseButtonDoesButNotAfterTheOutcome) {
+  GameplayScene s;
+  s.build();
+  s.engine.run_frames(10);
+  s.engine.input().queue_focus_lost();
+  s.engine.run_frame();
+  EXPECT_TRUE(s.active("Canvas/PauseDialog"));
+  EXPECT_FALSE(s.active("Canvas/Group1"));
+  EXPECT_FLOAT_EQ(AudioListener::volume(), 0.0f);
+  s.run_seconds(0.6);
+  EXPECT_FLOAT_EQ(s.engine.time().scale(), kFrozen);
+  s.game->resume_game_play();
+  EXPECT_FLOAT_EQ(s.engine.time().scale(), 1.0f);
+
+  // Once the level has ended the outcome dialog stays as it is.
+  s.game->level_complete_dailoug();
+  s.engine.run_frame();
+  s.engine.input().queue_focus_lost();
+  s.engine.run_frame();
+  EXPECT_FALSE(s.active("Canvas/PauseDialog"));
+}
+
 TEST(LevelControls, ResumeWithinHalfASecondCancelsThePendingFreeze) {
   GameplayScene s;
   s.build();

@@ -16,10 +16,12 @@ namespace nl {
 namespace {
 
 float g_listener_volume = 1.0f;
+bool g_window_muted = false;
 
 const StaticReset reset_audio([] {
   audio::backend().stop_all();
   g_listener_volume = 1.0f;
+  g_window_muted = false;
   audio::backend().set_listener_volume(1.0f);
 });
 
@@ -154,8 +156,15 @@ float AudioListener::volume() { return g_listener_volume; }
 void AudioListener::set_volume(float v) {
   if (std::isnan(v)) return;
   g_listener_volume = std::clamp(v, 0.0f, 1.0f);
-  audio::backend().set_listener_volume(g_listener_volume);
+  audio::backend().set_listener_volume(g_window_muted ? 0.0f : g_listener_volume);
 }
+
+void AudioListener::set_window_muted(bool muted) {
+  g_window_muted = muted;
+  audio::backend().set_listener_volume(muted ? 0.0f : g_listener_volume);
+}
+
+bool AudioListener::window_muted() { return g_window_muted; }
 
 }  // namespace nl
 

@@ -73,6 +73,10 @@ struct AudioListener {
   /// active in the hierarchy, the one drawn from), moving as it moves. Once a
   /// frame, from the first spatial source that asks.
   static void follow_camera(Engine& engine);
+  /// While the window is out of focus every source is silent, whatever the
+  /// volume; volume() still says what the game set.
+  static void set_window_muted(bool muted);
+  static bool window_muted();
 };
 
 }  // namespace nl

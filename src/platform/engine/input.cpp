@@ -24,6 +24,8 @@ void Input::begin_frame() {
   for (std::size_t i = 0; i < kKeys; ++i) down_[i] = up_[i] = false;
   pointer_down_ = pointer_up_ = false;
   wheel_ = 0;
+  focus_lost_ = focus_lost_pending_;
+  focus_lost_pending_ = false;
   // Taps queued last frame are released now, one frame after going down, and
   // before this frame's events: a key tapped again goes down again.
   std::vector<Raw> releases;

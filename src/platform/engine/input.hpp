@@ -78,6 +78,10 @@ class Input {
   /// `notches` of the wheel with the pointer at `pos`.
   void queue_wheel(glm::vec2 pos, float notches) { pending_.push_back({Ev::WheelEv, Key::Count, false, pos, notches}); }
 
+  /// The window lost the player's focus or was minimised in this frame.
+  bool focus_lost() const { return focus_lost_; }
+  void queue_focus_lost() { focus_lost_pending_ = true; }
+
   /// The engine's input step: clears the one-frame flags and applies the queue.
   void begin_frame();
 
@@ -96,6 +100,7 @@ class Input {
   bool pointer_down_ = false, pointer_up_ = false, pointer_held_ = false;
   glm::vec2 pointer_pos_{0, 0};
   float wheel_ = 0;
+  bool focus_lost_ = false, focus_lost_pending_ = false;
   float axis_steer_ = 0, axis_throttle_ = 0;
   std::vector<Raw> pending_;
   std::vector<Key> pending_release_, release_next_;

@@ -91,6 +91,21 @@ bool open_file(const std::filesystem::path& path) {
   return true;
 }
 
+void rotate_files(const std::filesystem::path& path, int keep) {
+  namespace fs = std::filesystem;
+  auto numbered = [&](int n) { return fs::path(path.string() + "." + std::to_string(n)); };
+  std::error_code ec;
+  if (keep < 1 || !fs::exists(path, ec)) return;
+  fs::remove(numbered(keep), ec);
+  for (int n = keep; n >= 1; --n) {
+    const fs::path from = n == 1 ? path : numbered(n - 1);
+    if (!fs::exists(from, ec)) continue;
+    fs::rename(from, numbered(n), ec);
+    if (ec)
+      std::fprintf(stderr, "nitrolane: warning: cannot move %s aside: %s\n", from.c_str(), ec.message().c_str());
+  }
+}
+
 void close_file() {
   State& s = state();
   std::lock_guard lock(s.mu);

@@ -21,6 +21,9 @@ void write(LogLevel level, std::string_view line);
 
 /// Opens (appending) the log file; an error opening it is reported on stderr.
 bool open_file(const std::filesystem::path& path);
+/// Moves `path` to `path.1`, `path.1` to `path.2` and so on, keeping `keep`
+/// earlier files; what cannot be moved is said on stderr and left.
+void rotate_files(const std::filesystem::path& path, int keep);
 void close_file();
 void set_stderr_level(LogLevel level);
 /// The last `n` lines (oldest first), without level prefixes.

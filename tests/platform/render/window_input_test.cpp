@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/sdl_input.hpp"
+#include "platform/audio/audio.hpp"
 #include "platform/engine/engine.hpp"
 #include "platform/render/ui_pointer.hpp"
 #include "platform/ui/ui.hpp"
@@ -82,6 +83,41 @@ TEST_F(SdlEvents, ClickOnTheButtonUnderThePointerReachesItsOperation) {
     EXPECT_EQ(ops, c.expected);
     engine.set_input_source(nullptr);
   }
+}
+
+// Another window taking the focus, or the window minimised, is heard by the
+// game in that frame; sound is off until the focus comes back.
+TEST_F(SdlEvents, FocusLostOrMinimisedReachesTheGameAndMutesUntilFocusReturns) {
+  Engine engine;
+  app::SdlInput input;
+  engine.set_input_source(&input);
+  AudioListener::set_volume(0.7f);
+  auto window = [](Uint8 what) {
+    SDL_Event ev{};
+    ev.type = SDL_WINDOWEVENT;
+    ev.window.event = what;
+    SDL_PushEvent(&ev);
+  };
+  engine.run_frame();
+  EXPECT_FALSE(engine.input().focus_lost());
+  key(SDLK_UP, true);
+  engine.run_frame();
+  window(SDL_WINDOWEVENT_FOCUS_LOST);
+  engine.run_frame();
+  EXPECT_TRUE(engine.input().focus_lost());
+  EXPECT_FALSE(engine.input().key_held(Key::Up));  // its key-up went to the other window
+  EXPECT_TRUE(AudioListener::window_muted());
+  EXPECT_FLOAT_EQ(AudioListener::volume(), 0.7f);  // the game's own volume is kept
+  engine.run_frame();
+  EXPECT_FALSE(engine.input().focus_lost());  // one frame
+  EXPECT_TRUE(AudioListener::window_muted());
+  window(SDL_WINDOWEVENT_FOCUS_GAINED);
+  engine.run_frame();
+  EXPECT_FALSE(AudioListener::window_muted());
+  window(SDL_WINDOWEVENT_MINIMIZED);
+  engine.run_frame();
+  EXPECT_TRUE(engine.input().focus_lost());
+  engine.set_input_source(nullptr);
 }
 
 TEST_F(SdlEvents, HeldKeysDriveTheControls) {
