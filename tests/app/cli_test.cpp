@@ -160,7 +160,11 @@ TEST_F(Cli, Contract) {
   }
   EXPECT_TRUE(fs::is_empty(empty_.path())) << "--prefs created files in an empty data dir";
   EXPECT_TRUE(fs::exists(data_ / "prefs.sqlite3"));
-  EXPECT_THAT(slurp(data_ / "nitrolane.log"), HasSubstr("scene Start loaded"));
+  // Each run starts its own log: the runs that loaded a scene are among the last ones kept.
+  std::string logs;
+  for (const char* name : {"nitrolane.log", "nitrolane.log.1", "nitrolane.log.2", "nitrolane.log.3"})
+    logs += slurp(data_ / name);
+  EXPECT_THAT(logs, HasSubstr("scene Start loaded"));
 }
 
 // The commit comes from the tree the binary was built from: HEAD, or one
