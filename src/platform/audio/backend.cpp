@@ -17,7 +17,7 @@ bool open_device() {
   if (!device) return false;
   current()->stop_all();
   current() = std::move(device);
-  current()->set_listener_volume(AudioListener::volume());
+  current()->set_listener_volume(AudioListener::window_muted() ? 0.0f : AudioListener::volume());
   log::infof("sound through {}", current()->name());
   return true;
 }
