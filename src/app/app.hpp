@@ -38,6 +38,11 @@ int run_windowed(Session& s, const RunOptions& o, std::ostream& err);
 /// message box, when a display is there to show one.
 void show_error_box(const std::string& text);
 
+/// The autopilot in a window, through events pushed into the window's queue
+/// only: in real time, or with --fast at a fixed frame time as fast as it
+/// draws. Exits 2 when no window can be opened.
+int run_windowed_autoplay(Session& s, const RunOptions& o, std::ostream& out, std::ostream& err);
+
 /// Runs a console script in a window; with --screenshot, the last frame the
 /// script ran is written when it ends. Exits 2 when no window can be opened.
 int run_windowed_script(Session& s, std::istream& script, std::ostream& out, std::ostream& err,

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ads-and-services/user_consent_manager.hpp"
+#include "app/autopilot_hands.hpp"
 #include "app/autopilot_noise.hpp"
 #include "app/autopilot_pilot.hpp"
 #include "app/session.hpp"
@@ -78,12 +79,16 @@ LevelPlan LevelPlan::from(const RunOptions& o) {
   return p;
 }
 
-Autopilot::Autopilot(Engine& e) : e_(e) {}
+Autopilot::Autopilot(Engine& e, Hands* hands)
+    : e_(e), own_hands_(hands ? nullptr : direct_hands()), hands_(hands ? hands : own_hands_.get()) {}
+
+Autopilot::~Autopilot() = default;
 
 LevelRun Autopilot::play(const LevelPlan& plan) {
   plan_ = plan;
   run_ = {};
   start_game_time_ = e_.time().game_time();
+  start_real_time_ = e_.time().real_time();
   start_frames_ = frames_;
   if (loads_seen_ < 0) loads_seen_ = e_.scenes().loads_completed();
   try {
@@ -101,9 +106,13 @@ LevelRun Autopilot::play(const LevelPlan& plan) {
 void Autopilot::step() {
   if (e_.quit_requested()) throw CannotPlay{"the game quit before the run ended"};
   const double played = e_.time().game_time() - start_game_time_;
-  if (played >= plan_.max_game_seconds ||
-      frames_ - start_frames_ >= plan_.max_game_seconds * kFramesPerGameSecondCap)
-    throw TimedOut{};
+  // On the clock (a window in real time) frames come as fast as they are
+  // drawn: the bound is then in real seconds, as many per game second.
+  const bool frozen_too_long =
+      e_.settings().headless ? frames_ - start_frames_ >= plan_.max_game_seconds * kFramesPerGameSecondCap
+                             : e_.time().real_time() - start_real_time_ >= plan_.max_game_seconds * kFramesPerGameSecondCap / 60;
+  if (played >= plan_.max_game_seconds || frozen_too_long) throw TimedOut{};
+  hands_->tend();
   e_.run_frame();
   ++frames_;
   note_load();
@@ -132,12 +141,17 @@ void Autopilot::wait_for(const std::function<bool()>& ready, const std::string& 
 
 bool Autopilot::shown(const std::string& path) const { return is_shown(e_.find(path)); }
 
-/// Clicks the button and runs the frame that handles the click.
+/// Clicks the button and runs the frame that handles the click; waits while
+/// something covers it (a loading screen, an ad), as a player would.
 void Autopilot::click(SceneObject* o, const std::string& what) {
   Button* b = o ? o->get_component<Button>() : nullptr;
   if (!b || !o->active_in_hierarchy() || !b->interactable)
     throw CannotPlay{fmt::format("the autopilot cannot press {}", what)};
-  b->press();
+  for (std::uint64_t i = 0; !hands_->press(*o); ++i) {
+    if (i >= kScreenFrames) throw CannotPlay{fmt::format("the autopilot cannot reach {} on the screen", what)};
+    step();
+    if (!o->active_in_hierarchy()) throw CannotPlay{fmt::format("{} went away before the autopilot could press it", what)};
+  }
   step();
 }
 
@@ -150,10 +164,9 @@ void Autopilot::click(const std::string& path) {
 void Autopilot::press_once(SceneObject* o) {
   Button* b = o ? o->get_component<Button>() : nullptr;
   if (!b || !o->active_in_hierarchy()) return;
-  auto [it, fresh] = pressed_.try_emplace(b, frames_);
-  if (!fresh && frames_ - it->second < kRepressFrames) return;
-  it->second = frames_;
-  b->press();
+  auto it = pressed_.find(b);
+  if (it != pressed_.end() && frames_ - it->second < kRepressFrames) return;
+  if (hands_->press(*o)) pressed_[b] = frames_;
 }
 
 // The menu's own prompts that can open over the home screen.
@@ -210,7 +223,9 @@ void Autopilot::open_level() {
     wait_for([&] { return shown(path); }, fmt::format("level {} in the level list", level));
     if (const int open = e_.prefs().get_int(GameConstant::unlockLevelsPref, 1); level > open)
       throw CannotPlay{fmt::format("level {} is locked; {} level(s) open", level, open)};
-    click(e_.find(path), fmt::format("level {} (is it unlocked?)", level));
+    SceneObject* card = e_.find(path);
+    wait_for([&] { return hands_->bring_into_view(*card); }, fmt::format("level {} in view", level));
+    click(card, fmt::format("level {} (is it unlocked?)", level));
   }
   static const char* const kWorld[] = {"Forest", "Desert", "Snow"};
   click(fmt::format("Canvas/World/{}", kWorld[plan_.env]));
@@ -337,9 +352,13 @@ void Autopilot::drive_level() {
       if (is_shown(g->RewardedVideoDialogue_timeover.get()))
         press_once(child_named(g->RewardedVideoDialogue_timeover.get(), "CloseButton"));
       if (VehicleController* v = g->player_vehicle(); v && !result) {
-        follower.drive(*v);
+        Pedals pedals;
+        follower.drive(*v, pedals);
         if (v->accepts_control && driving_since == kNotYet) driving_since = now;
-        noise.apply(*v, driving_since == kNotYet ? 0.0 : now - driving_since);
+        noise.apply(pedals, driving_since == kNotYet ? 0.0 : now - driving_since);
+        hands_->drive(*v, pedals);
+      } else if (result) {
+        hands_->let_go();
       }
     } else {
       // Pressed again if the first press did not take.
@@ -366,7 +385,7 @@ void Autopilot::drive_level() {
   }
 }
 
-int run_autoplay(Session& s, const RunOptions& o, std::ostream& out, std::ostream& err) {
+int run_autoplay(Session& s, const RunOptions& o, std::ostream& out, std::ostream& err, Hands* hands) {
   const auto wall_start = std::chrono::steady_clock::now();
   // The autopilot answers the consent question on screen, as a player does.
   UserConsentManager::preset_answer.reset();
@@ -375,7 +394,7 @@ int run_autoplay(Session& s, const RunOptions& o, std::ostream& out, std::ostrea
   // A career level's rival follows the saved difficulty, which only the race
   // menus write: --difficulty stands in for a choice made there earlier.
   if (o.autoplay != AutoplayMode::Race && o.difficulty) e.prefs().set_int(GameConstant::Deficulti, *o.difficulty);
-  Autopilot pilot(e);
+  Autopilot pilot(e, hands);
   std::string result;
   try {
     LevelRun run = pilot.play(LevelPlan::from(o));

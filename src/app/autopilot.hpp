@@ -22,9 +22,22 @@ namespace nl::app {
 
 struct Session;
 
+class Hands;
+
 /// Plays one --autoplay run from scene 0 on; returns the exit status (0 on
 /// an outcome, 1 on timeout, 2 when the menus cannot be played as asked).
-int run_autoplay(Session& s, const RunOptions& o, std::ostream& out, std::ostream& err);
+/// `hands`: how it acts (none: by name, headless).
+int run_autoplay(Session& s, const RunOptions& o, std::ostream& out, std::ostream& err, Hands* hands = nullptr);
+
+/// What the autopilot wants of the vehicle for the next frame: the same
+/// ranges as the vehicle's inputs.
+struct Pedals {
+  float throttle = 0, brake = 0, steer = 0, handbrake = 0;
+  float boost = 1;  // 1 none .. the full boost
+};
+
+/// Sets the vehicle's inputs to the pedals (what a pilot without a window does).
+void apply_pedals(VehicleController& v, const Pedals& p);
 
 /// Pure pursuit along a path of points: full throttle, steering toward the
 /// point `look_ahead` metres ahead. `next` is the path point being driven to
@@ -44,7 +57,8 @@ struct PathFollower {
   Ref<TrafficSpawner> traffic;
   std::vector<Ref<SceneObject>> rivals;
 
-  void drive(VehicleController& v);
+  /// Works out the next frame's pedals for `v`, which it only reads.
+  void drive(const VehicleController& v, Pedals& out);
 };
 
 }  // namespace nl::app

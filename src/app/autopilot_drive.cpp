@@ -101,16 +101,24 @@ std::vector<SceneObject*> others(const PathFollower& f) {
 
 }  // namespace
 
-void PathFollower::drive(VehicleController& v) {
+void apply_pedals(VehicleController& v, const Pedals& p) {
+  v.throttle_input = p.throttle;
+  v.brake_input = p.brake;
+  v.steer_input = p.steer;
+  v.handbrake_input = p.handbrake;
+  v.boost_input = p.boost;
+}
+
+void PathFollower::drive(const VehicleController& v, Pedals& out) {
   SceneObject& o = v.object();
   const glm::vec3 pos = o.world_position();
-  v.throttle_input = 1;
-  v.brake_input = 0;
-  v.handbrake_input = 0;
+  out.throttle = 1;
+  out.brake = 0;
+  out.handbrake = 0;
   // Nitro whenever there is some, as a player racing for the line would.
-  v.boost_input = v.nitro_reserve > 0 ? nitro::kFullBoost : 1.0f;
+  out.boost = v.nitro_reserve > 0 ? nitro::kFullBoost : 1.0f;
   if (points.size() < 2) {
-    v.steer_input = 0;
+    out.steer = 0;
     return;
   }
   if (at.size() != points.size()) {
@@ -185,7 +193,7 @@ void PathFollower::drive(VehicleController& v) {
   const glm::vec3 aim = points[i - 1] + dir * (want_s - at[i - 1]) + right_of(dir) * dodge;
   const glm::vec3 local = glm::inverse(o.world_rotation()) * (aim - pos);
   const float angle = std::atan2(local.x, local.z);  // positive: the aim is to the right
-  v.steer_input = std::clamp(angle / kFullLockRad, -1.0f, 1.0f);
+  out.steer = std::clamp(angle / kFullLockRad, -1.0f, 1.0f);
 
   // A player lifts and brakes for a bend before it, and saves the nitro for the straight after.
   float limit = bend_kmh;
@@ -196,10 +204,10 @@ void PathFollower::drive(VehicleController& v) {
     limit = std::min(limit, std::max(std::sqrt(v_car * v_car + 2 * kFollowDecel * room) * 3.6f, kCrawlKmh));
   }
   if (kmh > limit) {
-    v.throttle_input = 0;
-    v.brake_input = std::clamp((kmh - limit) / kBrakeBand, 0.0f, 1.0f);
+    out.throttle = 0;
+    out.brake = std::clamp((kmh - limit) / kBrakeBand, 0.0f, 1.0f);
   }
-  if (kmh + kBoostRoom > limit) v.boost_input = 1;
+  if (kmh + kBoostRoom > limit) out.boost = 1;
 }
 
 }  // namespace nl::app

@@ -24,10 +24,10 @@ DriverNoise DriverNoise::draw() {
   return n;
 }
 
-void DriverNoise::apply(VehicleController& v, double driving_seconds) const {
-  if (driving_seconds < nitro_after_seconds) v.boost_input = 1;
+void DriverNoise::apply(Pedals& p, double driving_seconds) const {
+  if (driving_seconds < nitro_after_seconds) p.boost = 1;
   const double turn = 2 * std::numbers::pi * driving_seconds / std::max(weave_period, 0.1f) + weave_phase;
-  v.steer_input = std::clamp(v.steer_input + weave * static_cast<float>(std::sin(turn)), -1.0f, 1.0f);
+  p.steer = std::clamp(p.steer + weave * static_cast<float>(std::sin(turn)), -1.0f, 1.0f);
 }
 
 }  // namespace nl::app

@@ -3,7 +3,7 @@
 // press it, when it fires the nitro, and a slight weave at the wheel. Each
 // level draws its own from the game's random numbers, so runs differ from one
 // another and a run with --seed repeats exactly.
-#include "platform/vehicle/vehicle.hpp"
+#include "app/autopilot.hpp"
 
 namespace nl::app {
 
@@ -29,9 +29,10 @@ struct DriverNoise {
   /// Whether a button on screen for `shown_seconds` is pressed by now.
   bool reacted(double shown_seconds) const { return shown_seconds >= reaction_seconds; }
 
-  /// Adjusts the inputs the path follower has just set, `driving_seconds`
-  /// after the engine started: no nitro before its time, and the weave.
-  void apply(VehicleController& v, double driving_seconds) const;
+  /// Adjusts the pedals the path follower has just worked out,
+  /// `driving_seconds` after the engine started: no nitro before its time,
+  /// and the weave.
+  void apply(Pedals& p, double driving_seconds) const;
 };
 
 }  // namespace nl::app

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ class SceneObject;
 }  // namespace nl
 
 namespace nl::app {
+
+class Hands;
 
 /// How the pilot leaves a level once its outcome dialog is up.
 enum class LevelExit {
@@ -82,7 +85,9 @@ struct TimedOut {};
 
 class Autopilot {
  public:
-  explicit Autopilot(Engine& e);
+  /// Acts through `hands` (they outlive the pilot); none: by name, as headless.
+  explicit Autopilot(Engine& e, Hands* hands = nullptr);
+  ~Autopilot();
 
   /// Plays one level from wherever the game is; throws CannotPlay or TimedOut.
   LevelRun play(const LevelPlan& plan);
@@ -109,9 +114,12 @@ class Autopilot {
   void drive_level();
 
   Engine& e_;
+  std::unique_ptr<Hands> own_hands_;
+  Hands* hands_;
   LevelPlan plan_;
   LevelRun run_;
   double start_game_time_ = 0;
+  double start_real_time_ = 0;
   std::uint64_t start_frames_ = 0;
   std::uint64_t frames_ = 0;
   int stars_ = 0;

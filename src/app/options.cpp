@@ -136,6 +136,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   app.add_flag("--fullscreen", o.fullscreen, "play full screen at the desktop's size");
   auto* size_opt = app.add_option("--size", size, "the window's size")->check(kSize)->type_name("WxH");
   app.add_flag("--no-vsync", o.no_vsync, "draw frames as fast as possible");
+  app.add_flag("--fast", o.fast, "an autoplay in the window: every frame one fixed frame time, drawn as fast as it can");
 
   try {
     app.parse(argc, argv);
@@ -173,13 +174,14 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
 }
 
 std::optional<std::string> check_run_options(const RunOptions& o) {
-  if (o.autoplay && !o.headless) return std::string("nitrolane: --autoplay runs without a window; add --headless");
+  if (o.fast && (!o.autoplay || o.headless))
+    return std::string("nitrolane: --fast speeds up an --autoplay in the window (headless runs are always fast)");
   if (o.autoplay && o.script) return std::string("nitrolane: --autoplay cannot be used with --script");
   if (o.screenshot && o.headless) return std::string("nitrolane: --screenshot needs a window; drop --headless");
   if (o.windowed && o.fullscreen) return std::string("nitrolane: --windowed and --fullscreen cannot be used together");
   if (o.headless && (o.windowed || o.fullscreen))
     return std::string("nitrolane: --windowed and --fullscreen need a window; drop --headless");
-  if (o.frame_hz && !o.headless && !o.script)
+  if (o.frame_hz && !o.headless && !o.script && !o.fast)
     return std::string(
         "nitrolane: --frame-hz sets the fixed frame time of --headless runs and scripts; a game in a window runs on "
         "the clock");

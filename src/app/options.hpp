@@ -55,6 +55,9 @@ struct RunOptions {
   bool fullscreen = false;
   std::optional<WindowSize> window_size;
   bool no_vsync = false;
+  /// An autoplay in the window at a fixed frame time, as fast as it draws
+  /// (without it the window's autoplay runs in real time, to be watched).
+  bool fast = false;
 };
 
 struct CommandLine {

@@ -69,6 +69,13 @@ int run_program(const RunOptions& o, std::istream& in, std::ostream& out, std::o
     return run_any_script(file, out, err, o);
   }
   try {
+    if (o.autoplay && !o.headless) {
+      // --fast: the fixed frame time of a headless run, drawn in the window.
+      RunOptions timing = o;
+      timing.headless = o.fast;
+      auto session = open_session(timing);
+      return run_windowed_autoplay(*session, o, out, err);
+    }
     auto session = open_session(o);
     return o.headless ? run_headless(*session, o) : run_windowed(*session, o, err);
   } catch (const DataDirBusy& e) {

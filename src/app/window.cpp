@@ -11,6 +11,8 @@
 #include <stdexcept>
 
 #include "app/app.hpp"
+#include "app/autopilot.hpp"
+#include "app/autopilot_hands.hpp"
 #include "app/console/console.hpp"
 #include "app/screenshot.hpp"
 #include "app/sdl_input.hpp"
@@ -165,6 +167,28 @@ int run_windowed(Session& s, const RunOptions& o, std::ostream& err) {
   }
   log::infof("windowed run ended after {} frames", n);
   return screenshot(win, o, err);
+}
+
+int run_windowed_autoplay(Session& s, const RunOptions& o, std::ostream& out, std::ostream& err) {
+  Window win;
+  if (int status = open_window(win, o, err)) return status;
+  auto attached = attach(*s.engine, win.window, err);
+  if (!attached) return 2;
+  // A player closes full-screen ads with their close button; so does the pilot.
+  ads::NetworkSettings network = ads::settings();
+  network.auto_close = false;
+  ads::configure(network);
+  int vsync_applied = -1;
+  if (o.fast)
+    SDL_GL_SetSwapInterval(0);
+  else
+    apply_vsync(o, vsync_applied);
+  SdlScreen screen(win.window);
+  const std::unique_ptr<Hands> hands = screen_hands(*s.engine, screen);
+  const int status = run_autoplay(s, o, out, err, hands.get());
+  if (status == 2) return status;
+  const int shot = screenshot(win, o, err);
+  return shot ? shot : status;
 }
 
 int run_windowed_script(Session& s, std::istream& script, std::ostream& out, std::ostream& err,

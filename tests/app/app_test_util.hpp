@@ -76,4 +76,23 @@ inline ScriptRun run_console_script(const std::string& script, const std::string
   return r;
 }
 
+struct Outcome {
+  int status = -1;
+  std::string out;  // stdout only
+};
+
+/// Runs the built binary with `args` (shell words), `env` before it
+/// ("NAME=value ..."), stderr dropped.
+inline Outcome run_binary(const std::string& args, const std::string& env = "") {
+  std::string cmd = "env NL_QUIET=1 " + env + " '" + std::string(NL_BINARY) + "' " + args + " 2>/dev/null";
+  Outcome r;
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  while (std::size_t n = std::fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
+  int raw = ::pclose(p);
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return r;
+}
+
 }  // namespace nl::test

@@ -14,22 +14,8 @@
 
 namespace {
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-};
-
-Outcome run_binary(const std::string& args) {
-  std::string cmd = "NL_QUIET=1 '" + std::string(NL_BINARY) + "' " + args + " 2>/dev/null";
-  Outcome r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  while (std::size_t n = fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
-  int raw = pclose(p);
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return r;
-}
+using nl::test::Outcome;
+using nl::test::run_binary;
 
 TEST(Autoplay, CareerLevel1FromAFreshDataDirReportsWhatWasSaved) {
   nl::test::TempDir data;

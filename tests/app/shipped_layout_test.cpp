@@ -1,9 +1,14 @@
 // Every screen a player can reach in the shipped game, at four window sizes
 // and after a resize: each button, slider and scroll view lies in the window
 // and a press at its centre reaches it, and each label's text fits its rect.
-// The screens are reached through the console, headless, on data/ as shipped.
+// The screens are the scripts of tests/fixtures/screens (scripts/screenshots
+// draws the same ones), run headless on data/ as shipped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -13,83 +18,26 @@
 namespace nl::test {
 namespace {
 
+namespace fs = std::filesystem;
+
 struct ScreenCase {
-  const char* name;
-  std::string script;      // reaches the screen
-  std::string options = "";  // more of the command line
+  std::string name;
+  std::string script;   // reaches the screen
+  std::string options;  // its "# options:" line: more of the command line
 };
 
-// The menu once its loading screen has gone.
-const std::string kMenu = "scene Main_Menu\nseconds 1.5\n";
-std::string levels(int open) {
-  return "pref-int \"Levels Unlocked\" " + std::to_string(open) + "\n" + kMenu +
-         "press Canvas/Home/PlayButton\npress Canvas/Mode/CareerCard\n";
-}
-const std::string kGarage = levels(1) + "press Canvas/LevelSelection/Viewport/Content/Level1\npress Canvas/World/Forest\n";
-std::string garage(int vehicle, bool bought) {
-  std::string s = bought && vehicle > 0 ? "pref-int unLockCar" + std::to_string(vehicle + 1) + " 1\n" : "";
-  s += kGarage;
-  for (int i = 0; i < vehicle; ++i) s += "press Canvas/VehiclePanel/Right\n";
-  return s;
-}
-// A career level (or race level 10) once the countdown is over and the engine runs.
-std::string level(int mode = 0, int number = 1) {
-  return "pref-int Mode " + std::to_string(mode) + "\npref-int \"Selected Level\" " + std::to_string(number) +
-         "\npref-int \"Levels Unlocked\" 2\nscene Level1\nseconds 3.2\n" +
-         (mode == 0 ? "press Canvas/Primary/EngineButton\n" : "");
-}
-std::string hud(const char* scheme, int camera_presses) {
-  std::string s = level() + "call GameManager " + scheme + "\n";
-  for (int i = 0; i < camera_presses; ++i) s += "press Canvas/Primary/Group1/CameraButton\n";
-  return s;
-}
-// Ads on: the consent scene starts the ad service as on a real start.
-const std::string kAds = "pref-int RemoteConfigCheck 1\nscene 0\nseconds 3\n";
-
 std::vector<ScreenCase> screens() {
-  std::vector<ScreenCase> v = {
-      {"consent", "scene 0\nframes 2\n"},
-      {"home", kMenu},
-      {"mode", kMenu + "press Canvas/Home/PlayButton\n"},
-      {"mode_notice", kMenu + "press Canvas/Home/PlayButton\npress Canvas/Mode/RaceCard\n"},
-      {"levels_1", levels(1)},
-      {"levels_5", levels(5)},
-      {"levels_9", levels(9)},
-      {"environment", levels(1) + "press Canvas/LevelSelection/Viewport/Content/Level1\n"},
-      {"difficulty", "pref-int \"Levels Unlocked\" 2\n" + kMenu +
-                         "press Canvas/Home/PlayButton\npress Canvas/Mode/RaceCard\n"},
-      {"settings", kMenu + "press Canvas/Home/SettingsButton\n"},
-      {"exit_dialog", kMenu + "key back\n"},
-      {"rating_prompt", kMenu + "call Menu RateUsDialgueActive\n"},
-      {"daily_prize", kMenu + "press Canvas/Home/DailyPrizeButton\n"},
-      {"menu_loading", kGarage + "press Canvas/VehiclePanel/Select\n"},
-      {"level_loading", "pref-int \"Selected Level\" 1\nscene Level1\n"},
-      {"countdown", "pref-int \"Selected Level\" 1\nscene Level1\nseconds 1\n"},
-      {"pause", level() + "press Canvas/Primary/Group1/PauseButton\nseconds 1\n"},
-      {"time_over_offer", level() + "set Canvas/Primary/TimeBar/TimerText TimerVal 0.2\nseconds 1\n"},
-      {"complete", level() + "call GameManager level_complete_dailoug\nseconds 3\n"},
-      {"fail", level() + "call GameManager level_fail_dailoug\nseconds 3\n"},
-      {"level_rating_prompt", level() + "set Canvas/RateUsDialog active true\nframes 1\n"},
-      {"race_hud", level(1, 10)},
-      {"race_complete", level(1, 10) + "call GameManager level_complete_dailoug_Multiple\nseconds 3\n"},
-      {"banner", kAds, "--consent yes"},
-      {"interstitial", kAds + "press Canvas/Home/PlayButton\npress Canvas/Mode/CareerCard\nseconds 1\n", "--consent yes"},
-      {"rewarded_playing",
-       kAds + "press Canvas/Home/PlayButton\npress Canvas/Mode/CareerCard\nseconds 1\nclick 1250 30\n"
-              "press Canvas/LevelSelection/RewardedButton\nseconds 2\n",
-       "--consent yes"},
-      {"rewarded_paid",
-       kAds + "press Canvas/Home/PlayButton\npress Canvas/Mode/CareerCard\nseconds 1\nclick 1250 30\n"
-              "press Canvas/LevelSelection/RewardedButton\nseconds 40\n",
-       "--consent yes"},
-  };
-  for (int i = 0; i < 6; ++i) {
-    v.push_back({"garage_bought", garage(i, true)});
-    if (i > 0) v.push_back({"garage_locked", garage(i, false)});
+  std::vector<ScreenCase> v;
+  for (const auto& f : fs::directory_iterator(NL_SOURCE_DIR "/tests/fixtures/screens")) {
+    if (f.path().extension() != ".script") continue;
+    std::ifstream in(f.path());
+    ScreenCase c{f.path().stem().string(), {std::istreambuf_iterator<char>(in), {}}, ""};
+    const std::string tag = "# options: ";
+    if (auto at = c.script.find(tag); at != std::string::npos)
+      c.options = c.script.substr(at + tag.size(), c.script.find('\n', at) - at - tag.size());
+    v.push_back(std::move(c));
   }
-  const char* schemes[] = {"ArrowsControlsActive", "TiltControlsActive", "SteeringControlsActive"};
-  for (const char* s : schemes)
-    for (int cam = 0; cam < 3; ++cam) v.push_back({"hud", hud(s, cam)});
+  std::sort(v.begin(), v.end(), [](const ScreenCase& a, const ScreenCase& b) { return a.name < b.name; });
   return v;
 }
 
@@ -114,9 +62,17 @@ TEST_P(ShippedLayout, EveryControlReachableAndEveryTextFitsAtEachWindowSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ShippedLayout, testing::ValuesIn(screens()),
-                         [](const testing::TestParamInfo<ScreenCase>& i) {
-                           return std::to_string(i.index) + "_" + i.param.name;
-                         });
+                         [](const testing::TestParamInfo<ScreenCase>& i) { return i.param.name; });
+
+TEST(ShippedLayoutScreens, AreAllThere) {
+  // Each screen the layout test must see, by its script's name.
+  const std::vector<ScreenCase> all = screens();
+  for (const char* name : {"consent", "home", "mode", "levels_1_open", "levels_5_open", "levels_9_open", "environment",
+                           "garage_5_locked", "settings", "exit_dialog", "hud_wheel_camera_2", "pause",
+                           "time_over_offer", "level_complete", "level_fail", "rating_prompt", "level_loading",
+                           "menu_loading", "ad_banner", "ad_interstitial", "ad_rewarded_paid"})
+    EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const ScreenCase& c) { return c.name == name; })) << name;
+}
 
 }  // namespace
 }  // namespace nl::test

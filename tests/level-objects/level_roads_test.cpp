@@ -56,7 +56,11 @@ struct LevelDrive : ShippedGame {
   Gameplay_Script_Handler& autopilot() {
     Gameplay_Script_Handler& g = *Gameplay_Script_Handler::gsh.get();
     app::PathFollower follower{g.returnCurrentLevelViewModel()->opponentPlayer->get_component<AIDriver>()->route()};
-    return play([&](VehicleController& v) { follower.drive(v); });
+    return play([&](VehicleController& v) {
+      app::Pedals p;
+      follower.drive(v, p);
+      app::apply_pedals(v, p);
+    });
   }
   /// An AI driver on the player's car, `lane` metres right of the road's middle;
   /// from the left lane it passes traffic on the right.
