@@ -77,15 +77,10 @@ class KeysOnly : public testing::Test {
       if (shown("Canvas/LevelComplete") || shown("Canvas/LevelFail")) break;
       // What the autopilot would do, turned into keys; the car itself only
       // ever hears the keys.
-      const float kept[] = {v->throttle_input, v->brake_input, v->steer_input, v->boost_input, v->handbrake_input};
-      follower.drive(*v);
-      const float steer = v->steer_input, throttle = v->throttle_input, brake = v->brake_input;
-      const bool boost = v->boost_input > 1;
-      v->throttle_input = kept[0];
-      v->brake_input = kept[1];
-      v->steer_input = kept[2];
-      v->boost_input = kept[3];
-      v->handbrake_input = kept[4];
+      nl::app::Pedals pedals;
+      follower.drive(*v, pedals);
+      const float steer = pedals.steer, throttle = pedals.throttle, brake = pedals.brake;
+      const bool boost = pedals.boost > 1;
       // Each key held for the share of frames the pedal or the wheel asks for.
       hold(Key::Up, pulse(gas_debt_, throttle) > 0);
       hold(Key::Down, pulse(brake_debt_, brake) > 0);
