@@ -56,12 +56,19 @@ class ScreenHands final : public Hands {
     return true;
   }
 
-  void drive(VehicleController&, const Pedals& p) override {
+  void drive(VehicleController& v, const Pedals& p) override {
     hold(Key::Up, p.throttle > 0.5f);
     hold(Key::Down, brake_.next(p.brake));
-    const bool turn = steer_.next(std::fabs(p.steer));
-    hold(Key::Right, turn && p.steer > 0);
-    hold(Key::Left, turn && p.steer < 0);
+    // The wheels turn toward full lock while a key is held and back while
+    // none is: hold one while they are short of where the pilot wants them,
+    // as a player watching the car's nose would.
+    const float lock = v.steer_lock();
+    const float now = lock > 0 ? v.steer_angle / lock : 0;
+    int dir = 0;
+    if (p.steer > now) dir = p.steer > 0 ? 1 : 0;
+    if (p.steer < now) dir = p.steer < 0 ? -1 : 0;
+    hold(Key::Right, dir > 0);
+    hold(Key::Left, dir < 0);
     hold(Key::N, p.boost > 1.0f);
     hold(Key::Space, p.handbrake > 0.5f);
   }
@@ -144,7 +151,7 @@ class ScreenHands final : public Hands {
   Screen& s_;
   std::optional<Drag> drag_;
   std::uint64_t frame_ = 0, next_ad_click_ = 0;
-  Pulse brake_, steer_;
+  Pulse brake_;
   bool held_[static_cast<std::size_t>(Key::Count)] = {};
 };
 

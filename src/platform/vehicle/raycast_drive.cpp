@@ -249,6 +249,11 @@ float drive_share(float kmh, float top) {
 
 }  // namespace
 
+float VehicleController::steer_lock() const {
+  const float fade = std::clamp(std::abs(speed_kmh()) / kSteerFadeKmh, 0.0f, 1.0f);
+  return kMaxSteer + (kMinSteer - kMaxSteer) * fade;
+}
+
 void VehicleController::drive_step() {
   RigidBody* rb = body();
   auto* world = physics::BulletWorld::of(engine());
@@ -298,7 +303,7 @@ void VehicleController::drive_step() {
   }
 
   const float fade = std::clamp(std::abs(kmh) / kSteerFadeKmh, 0.0f, 1.0f);
-  const float target = steer * (kMaxSteer + (kMinSteer - kMaxSteer) * fade);
+  const float target = steer * (kMaxSteer + (kMinSteer - kMaxSteer) * fade);  // steer_lock() at this speed
   steer_angle += std::clamp(target - steer_angle, -kSteerRate * dt, kSteerRate * dt);
   drive->setSteeringValue(steer_angle, 0);
   drive->setSteeringValue(steer_angle, 1);

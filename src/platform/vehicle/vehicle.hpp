@@ -83,6 +83,8 @@ class VehicleController : public Component {
   /// The front wheels' angle now, radians, positive to the right; it follows
   /// the steering input at a limited rate.
   float steer_angle = 0;
+  /// Full lock at the present speed, in radians (it narrows as the speed grows).
+  float steer_lock() const;
   /// Puts this step's inputs on the wheels. Runs in on_physics_step before the
   /// game's nitro step; does nothing without a physics backend or a rigid body.
   void drive_step();
