@@ -24,7 +24,8 @@ Outcome run_binary(const std::string& args, const char* env = "SDL_VIDEODRIVER=o
 struct WindowRun {
   nl::test::TempDir data;
   std::string where() const { return " --data-dir '" + data.path().string() + "' --content '" NL_SOURCE_DIR "/data'"; }
-  Outcome play(const std::string& args) { return run_binary(args + " --fast --size 320x180" + where()); }
+  // Seeded: with --fast a run repeats exactly, so a traffic draw that beats the pilot cannot come and go.
+  Outcome play(const std::string& args) { return run_binary(args + " --fast --seed 1 --size 320x180" + where()); }
   nlohmann::json prefs() { return nlohmann::json::parse(run_binary("--prefs" + where(), "").out); }
 };
 
