@@ -24,8 +24,8 @@ class VehicleSound : public Component {
   /// How much of the pitch range the throttle alone gives (revving on the spot).
   float throttle_pitch = 0.15f;
   /// Engine volume off the throttle and with it fully down.
-  float idle_volume = 0.35f;
-  float full_volume = 0.8f;
+  float idle_volume = 0.25f;
+  float full_volume = 0.5f;
   /// The share of the way to the wanted pitch and volume covered per second.
   float rev_rate = 6;
   /// Sideways slide (m/s) where the tyres start to squeal and where they are loudest.
