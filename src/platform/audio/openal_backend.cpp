@@ -72,18 +72,18 @@ class OpenAlMix : public OfflineMix {
   std::optional<float> load(const std::filesystem::path& path) override {
     const std::string key = path.string();
     if (auto it = clips_.find(key); it != clips_.end()) return it->second.length;
-    SDL_AudioSpec spec;
+    SDL_AudioSpec wav;
     Uint8* data = nullptr;
     Uint32 bytes = 0;
-    if (!SDL_LoadWAV(key.c_str(), &spec, &data, &bytes)) {
+    if (!SDL_LoadWAV(key.c_str(), &wav, &data, &bytes)) {
       if (reported_.insert(key).second) log::errorf("cannot read sound file {}: {}", key, SDL_GetError());
       return std::nullopt;
     }
     // OpenAL takes 16-bit mono or stereo; other layouts become stereo.
-    const Uint8 channels = spec.channels == 1 ? 1 : 2;
+    const Uint8 channels = wav.channels == 1 ? 1 : 2;
     SDL_AudioCVT cvt;
     std::vector<Uint8> pcm;
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, channels, spec.freq) < 0) {
+    if (SDL_BuildAudioCVT(&cvt, wav.format, wav.channels, wav.freq, AUDIO_S16SYS, channels, wav.freq) < 0) {
       SDL_FreeWAV(data);
       if (reported_.insert(key).second) log::errorf("cannot play sound file {}: {}", key, SDL_GetError());
       return std::nullopt;
@@ -97,13 +97,13 @@ class OpenAlMix : public OfflineMix {
     const int out_bytes = cvt.needed ? cvt.len_cvt : static_cast<int>(bytes);
     Clip clip;
     alGenBuffers(1, &clip.buffer);
-    alBufferData(clip.buffer, channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, pcm.data(), out_bytes, spec.freq);
+    alBufferData(clip.buffer, channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, pcm.data(), out_bytes, wav.freq);
     if (alGetError() != AL_NO_ERROR) {
       alDeleteBuffers(1, &clip.buffer);
       if (reported_.insert(key).second) log::errorf("cannot play sound file {}: the mixer refused it", key);
       return std::nullopt;
     }
-    clip.length = static_cast<float>(out_bytes / (2.0 * channels) / spec.freq);
+    clip.length = static_cast<float>(out_bytes / (2.0 * channels) / wav.freq);
     clips_[key] = clip;
     return clip.length;
   }
