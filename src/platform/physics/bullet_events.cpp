@@ -95,8 +95,45 @@ void BulletWorld::test_triggers() {
     any_odd_shape = any_odd_shape || !e->all_boxes;
   }
   const btVector3 slack(kNearSlack, kNearSlack, kNearSlack);
+  if (triggers_changed_) {
+    triggers_changed_ = false;
+    btVector3 first(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), last = -first;
+    for (Entry* t : order_) {
+      if (t->kind != Entry::Trigger || !t->co) continue;
+      first.setMin(t->aabb_lo);
+      last.setMax(t->aabb_lo);
+    }
+    const btVector3 spread = last - first;
+    trigger_axis_ = spread.x() >= spread.y() ? (spread.x() >= spread.z() ? 0 : 2) : (spread.y() >= spread.z() ? 1 : 2);
+    trigger_spans_.clear();
+    widest_trigger_ = 0;
+    for (Entry* t : order_) {
+      if (t->kind != Entry::Trigger || !t->co) continue;
+      // The very sums the box test below compares.
+      const btVector3 lo = t->aabb_lo - slack, hi = t->aabb_hi + slack;
+      trigger_spans_.push_back({lo[trigger_axis_], hi[trigger_axis_], t});
+      widest_trigger_ = std::max(widest_trigger_, hi[trigger_axis_] - lo[trigger_axis_]);
+    }
+    std::sort(trigger_spans_.begin(), trigger_spans_.end(),
+              [](const TriggerSpan& a, const TriggerSpan& b) { return a.lo < b.lo; });
+  }
+  // The triggers whose boxes may reach a body's, with those that had a body
+  // inside, in the order of registration (entry ids grow with it): every other
+  // trigger has nothing inside now and had nothing before.
+  std::vector<Entry*> look = std::move(occupied_);
+  occupied_.clear();
+  const int k = trigger_axis_;
+  for (const Near& b : bodies) {
+    // A span starting more than the widest one before the body's box ends before it.
+    auto it = std::lower_bound(trigger_spans_.begin(), trigger_spans_.end(), b.lo[k] - widest_trigger_ - kNearSlack,
+                               [](const TriggerSpan& s, btScalar x) { return s.lo < x; });
+    for (; it != trigger_spans_.end() && it->lo <= b.hi[k]; ++it)
+      if (it->hi >= b.lo[k]) look.push_back(it->e);
+  }
+  std::sort(look.begin(), look.end(), [](Entry* x, Entry* y) { return x->id < y->id; });
+  look.erase(std::unique(look.begin(), look.end()), look.end());
 
-  for (Entry* t : order_) {
+  for (Entry* t : look) {
     if (t->kind != Entry::Trigger || !t->co) continue;
     const btVector3 lo = t->aabb_lo - slack, hi = t->aabb_hi + slack;
     std::vector<Entry*> found;
@@ -137,6 +174,7 @@ void BulletWorld::test_triggers() {
       }
     }
     t->inside = std::move(now);
+    if (!t->inside.empty()) occupied_.push_back(t);
   }
 }
 

@@ -120,6 +120,8 @@ void BulletWorld::drop_entry(const Component& key) {
     else world_->removeCollisionObject(e.co.get());
   }
   order_.erase(std::find(order_.begin(), order_.end(), &e));
+  std::erase(occupied_, &e);
+  triggers_changed_ = true;
   entries_.erase(it);
 }
 
@@ -230,6 +232,7 @@ void BulletWorld::build(Entry& e) {
     e.co->setWorldTransform(bt_pose(e.pos, e.rot));
     e.co->setUserPointer(&e);
     keep_trigger_box(e);
+    triggers_changed_ = true;
     return;
   }
   if (e.kind == Entry::Static) {
@@ -318,7 +321,10 @@ void BulletWorld::sync_in(Entry& e) {
     e.rot = p.rot;
     e.co->setWorldTransform(bt_pose(p.pos, p.rot));
     if (e.in_world) world_->updateSingleAabb(e.co.get());
-    if (e.kind == Entry::Trigger) keep_trigger_box(e);
+    if (e.kind == Entry::Trigger) {
+      keep_trigger_box(e);
+      triggers_changed_ = true;
+    }
   }
 }
 

@@ -113,6 +113,19 @@ class BulletWorld final : public PhysicsWorld {
     Ref<SceneObject> a, b;
   };
   std::vector<Event> events_;
+  // The trigger volumes by where their boxes start along the axis they are
+  // spread over most, to find those near a body without looking at every
+  // one; made again once a trigger comes, goes or moves. Triggers with bodies
+  // inside are kept apart: their exits.
+  struct TriggerSpan {
+    btScalar lo, hi;
+    Entry* e;
+  };
+  std::vector<TriggerSpan> trigger_spans_;
+  int trigger_axis_ = 0;
+  btScalar widest_trigger_ = 0;
+  bool triggers_changed_ = true;
+  std::vector<Entry*> occupied_;
   std::vector<std::pair<std::uint64_t, std::uint64_t>> touching_;  // sorted pairs of entry ids
   struct Drawn {
     SceneObject* object;
