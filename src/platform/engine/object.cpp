@@ -197,6 +197,14 @@ const glm::mat4& SceneObject::cached_world() const {
 
 glm::mat4 SceneObject::world_matrix() const { return cached_world(); }
 
+bool children_at(const SceneObject& o, const std::vector<glm::vec3>& kept) {
+  const auto& kids = o.children();
+  if (kids.size() != kept.size()) return false;
+  for (std::size_t i = 0; i < kids.size(); ++i)
+    if (std::memcmp(&kids[i]->transform.local_position, &kept[i], sizeof(glm::vec3)) != 0) return false;
+  return true;
+}
+
 glm::vec3 SceneObject::world_position() const {
   if (!parent_) return transform.local_position;
   return glm::vec3(parent_->cached_world() * glm::vec4(transform.local_position, 1.0f));

@@ -143,6 +143,10 @@ class SceneObject : public Lifetime {
   bool destroy_marked_ = false;
 };
 
+/// Whether `o` has exactly `kept.size()` children with these local positions,
+/// bit for bit: something made from them still holds.
+bool children_at(const SceneObject& o, const std::vector<glm::vec3>& kept);
+
 template <class T>
 T* Component::get_component() const {
   return object_->get_component<T>();

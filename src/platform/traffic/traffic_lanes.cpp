@@ -40,10 +40,7 @@ struct TrafficSpawner::Road {
   /// Whether this is still the road of `p`: its points' world positions come
   /// from nothing but their local positions and the path's world matrix.
   bool fits(const SceneObject& p) const {
-    if (path != &p || p.child_count() != local.size() || frame != p.world_matrix()) return false;
-    for (std::size_t i = 0; i < local.size(); ++i)
-      if (p.children()[i]->transform.local_position != local[i]) return false;
-    return true;
+    return path == &p && frame == p.world_matrix() && children_at(p, local);
   }
 
   explicit Road(const SceneObject& p) : path(&p), frame(p.world_matrix()) {

@@ -57,12 +57,10 @@ const std::vector<glm::vec3>& AIDriver::current_route() {
   const glm::mat4 frame = p ? p->world_matrix() : glm::mat4(0.0f);
   bool same = route_valid_ && route_path_ == p && route_lane_ == lane_offset && route_frame_ == frame;
   if (p) {
-    const auto& kids = p->children();
-    same = same && kids.size() == route_from_.size();
-    for (std::size_t i = 0; same && i < kids.size(); ++i) same = kids[i]->transform.local_position == route_from_[i];
+    same = same && children_at(*p, route_from_);
     if (!same) {
       route_from_.clear();
-      for (const auto& ch : kids) route_from_.push_back(ch->transform.local_position);
+      for (const auto& ch : p->children()) route_from_.push_back(ch->transform.local_position);
     }
   } else {
     same = same && points == route_from_;
