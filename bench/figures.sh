@@ -8,7 +8,13 @@
 # so a fresh clone needs nothing else; a given BUILD_DIR is measured as it is.
 #
 # Needs: /usr/bin/time (GNU time), xvfb-run and xauth, the Mesa software GL
-# driver (scripts/setup installs them). Every run uses a fresh data directory.
+# driver, valgrind (scripts/setup installs them). Every run uses a fresh data
+# directory.
+#
+# The wall-clock figures move with the machine's load; the instruction counts
+# (callgrind) repeat to well under 1 % and are compared with the committed
+# bench/instructions.baseline. NL_FIGURES_COUNT=0 leaves the counts out (the
+# drawn frames take some minutes under callgrind).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,7 +30,7 @@ for exe in "$game" "$build/bench/level_drive_bench" "$build/bench/store_write_be
     exit 2
   fi
 done
-for tool in /usr/bin/time xvfb-run; do
+for tool in /usr/bin/time xvfb-run valgrind; do
   command -v "$tool" >/dev/null || { echo "figures: $tool is missing (run scripts/setup)" >&2; exit 2; }
 done
 
@@ -90,6 +96,30 @@ write_p99="$(grep -o 'p99_us=[0-9.]*[a-z]*' <<<"$store" | head -1 | cut -d= -f2)
 #   its own table, printed after this one.
 fps_out="$("$build/bench/render_fps_bench" --levels 1,3 2>&1 || true)"
 
+# 7 Instructions (callgrind), the steady measure: one autoplayed career level
+#   with its start-up (level_drive_bench, one run), and 600 frames drawn by the
+#   windowed game on the level at 320x180 (offscreen, Mesa's rasterizer on the
+#   game's own thread so the count repeats; a small window keeps it minutes).
+count() {
+  local out="$scratch/cg.$1" && shift
+  valgrind --tool=callgrind --callgrind-out-file="$out" "$@" >/dev/null 2>"$scratch/cg.log" || true
+  sed -n 's/^summary: *\([0-9]*\).*/\1/p' "$out" 2>/dev/null | head -1
+}
+baseline() { awk -v k="$1" '$1 == k { print $2 }' bench/instructions.baseline 2>/dev/null; }
+versus() {  # "965.1 M (baseline 1063.3 M, -9.2 %)"
+  awk -v n="$1" -v b="$2" 'BEGIN {
+    if (n == "") { print "?"; exit }
+    printf "%.1f M", n / 1e6
+    if (b != "") printf " (baseline %.1f M, %+.1f %%)", b / 1e6, (n - b) / b * 100
+  }'
+}
+if [ "${NL_FIGURES_COUNT:-1}" != 0 ]; then
+  ir_level="$(count level "$build/bench/level_drive_bench" data 1)"
+  printf 'scene Level1\nframes 600\n' >"$scratch/frames.script"
+  ir_frames="$(SDL_VIDEODRIVER=offscreen LP_NUM_THREADS=0 count frames "$game" --windowed --size 320x180 \
+    --consent yes --script "$scratch/frames.script" --data-dir "$(fresh_dir)")"
+fi
+
 round() { awk -v v="$1" -v d="$2" 'BEGIN { if (v == "") print "?"; else printf "%.*f", d, v }'; }
 row() { printf '| %-62s | %-34s |\n' "$1" "$2"; }
 row "figure" "value"
@@ -102,6 +132,10 @@ row "start-up to the Main_Menu scene, headless (median of 5)" "${startup_ms} ms"
 row "peak resident memory, headless autoplayed level" "${rss_headless:-?} MB"
 row "peak resident memory, windowed 1280x720 (Xvfb, software GL)" "${rss_windowed:-?} MB"
 row "saved write, one committed upsert: median / p99" "$(round "$write_median" 1) / $(round "$write_p99" 1) us"
+if [ "${NL_FIGURES_COUNT:-1}" != 0 ]; then
+  row "instructions, autoplayed career level 1 with start-up" "$(versus "$ir_level" "$(baseline level)")"
+  row "instructions, 600 drawn frames of the level at 320x180" "$(versus "$ir_frames" "$(baseline frames600)")"
+fi
 echo
 echo "windowed frame rate while driving ($build/bench/render_fps_bench --levels 1,3):"
 echo "$fps_out"
