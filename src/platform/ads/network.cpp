@@ -158,6 +158,19 @@ const StaticReset reset_network([] {
   st = NetworkState{};
 });
 
+// An app that asked to pause while a full-screen ad covers it (the ad
+// service does at start) stands still behind one: game time holds for every
+// frame an interstitial or the rewarded video is up, while the ad's own
+// countdown, on the real clock, goes on.
+struct HoldGameTimeBehindAds {
+  HoldGameTimeBehindAds() {
+    Engine::game_time_hold() = [] {
+      const NetworkState& st = state_storage();
+      return st.pause_on_background && (st.fs_rewarded || !st.fs_interstitial.expired());
+    };
+  }
+} const hold_game_time_behind_ads;
+
 }  // namespace
 
 NetworkState& NetworkState::get() { return state_storage(); }

@@ -238,6 +238,11 @@ void Engine::run_hook_pass(HookPass& pass, const char* what, void (Component::*h
 
 // Frame loop ------------------------------------------------------------
 
+std::function<bool()>& Engine::game_time_hold() {
+  static std::function<bool()> hold;
+  return hold;
+}
+
 void Engine::run_frame() {
   // 1 time
   double dt = settings_.frame_time;
@@ -246,7 +251,8 @@ void Engine::run_frame() {
     dt = last_clock_ < 0 ? settings_.frame_time : std::clamp(now - last_clock_, 0.0, settings_.max_frame_time);
     last_clock_ = now;
   }
-  time_.advance(dt);
+  const std::function<bool()>& hold = game_time_hold();
+  time_.advance(dt, hold && hold());
 
   // 2 input and the main-thread queue
   if (input_source_) input_source_->poll(*this, input_);

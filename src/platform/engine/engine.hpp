@@ -82,6 +82,10 @@ class Engine {
   /// The engine of this run (game code reaches time, input and prefs here).
   static Engine& current();
   static Engine* current_or_null();
+  /// Asked at the start of every frame: while it answers true, game time
+  /// stands still for that frame (Time::held). A platform package that can
+  /// cover the game sets it once for the process.
+  static std::function<bool()>& game_time_hold();
 
   const EngineSettings& settings() const { return settings_; }
   Time& time() { return time_; }

@@ -27,10 +27,11 @@ float Time::step_remainder() const {
   return static_cast<float>(std::clamp(physics_accumulator_ / static_cast<double>(fixed_step_), 0.0, 1.0));
 }
 
-void Time::advance(double unscaled_dt) {
+void Time::advance(double unscaled_dt, bool held) {
   ++frame_;
+  held_ = held;
   unscaled_delta_ = static_cast<float>(unscaled_dt);
-  delta_ = static_cast<float>(unscaled_dt * scale_);
+  delta_ = held ? 0.0f : static_cast<float>(unscaled_dt * scale_);
   real_time_ += unscaled_dt;
   game_time_ += static_cast<double>(delta_);
   physics_accumulator_ += static_cast<double>(delta_);

@@ -25,16 +25,22 @@ class Time {
   /// The share of a fixed step of game time that the physics steps have not
   /// yet taken (0..1): how far past the last step this frame is drawn.
   float step_remainder() const;
+  /// Game time stands still this frame: something outside the game covers
+  /// it (a full-screen ad over an app that pauses for one). The scaled delta
+  /// is 0, no physics step runs and game-time waits do not move; unscaled
+  /// time, real-time waits and frame waits go on.
+  bool held() const { return held_; }
 
  private:
   friend class Engine;
-  void advance(double unscaled_dt);
+  void advance(double unscaled_dt, bool held);
 
   float delta_ = 0, unscaled_delta_ = 0, scale_ = 1, fixed_step_ = 0.02f;
   double game_time_ = 0, real_time_ = 0;
   double physics_accumulator_ = 0;
   std::uint64_t frame_ = 0;
   bool in_physics_ = false;
+  bool held_ = false;
 };
 
 }  // namespace nl
