@@ -18,8 +18,8 @@ namespace menus::test {
 struct ShippedMenu {
   std::shared_ptr<const nl::Content> content =
       std::make_shared<const nl::Content>(nl::Content::open(std::string(NL_SOURCE_DIR) + "/data"));
+  std::unique_ptr<nl::SqlitePrefs> prefs = nl::SqlitePrefs::open(":memory:");  // outlives the engine's last hooks
   nl::Engine engine;
-  std::unique_ptr<nl::SqlitePrefs> prefs = nl::SqlitePrefs::open(":memory:");
   int level1_builds = 0;
 
   ShippedMenu() {
