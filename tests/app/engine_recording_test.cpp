@@ -27,7 +27,9 @@ TEST(EngineRecording, TheEnginesToneClimbsAsTheCarAccelerates) {
                        "set @DriveControls gas 1\n"
                        "seconds 8\n");
   const std::string raw = (dir / "sound.raw").string();
-  const std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + raw + "' " +
+  // Mesa's unloaded modules look like leaks to the address sanitizer.
+  const std::string cmd = "SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" +
+                          raw + "' " +
                           NL_BINARY + " --size 640x360 --data-dir '" + (dir / "data").string() + "' --script '" +
                           (dir / "drive.script").string() + "' >'" + (dir / "out.txt").string() + "' 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0) << std::ifstream(dir / "out.txt").rdbuf();
