@@ -18,38 +18,12 @@
 #include <utility>
 #include <vector>
 
+#include "platform/render/window_shot.hpp"
+
 namespace nl::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Rgb {
-  int r, g, b;
-};
-
-struct Shot {
-  int status = -1;
-  std::string err;
-  int w = 0, h = 0;
-  std::vector<unsigned char> px;
-  Rgb at(int x, int y) const {
-    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 3;
-    return {px[i], px[i + 1], px[i + 2]};
-  }
-  /// Pixels in [x0, x1) x [y0, y1) for which `pred` holds.
-  int count(int x0, int y0, int x1, int y1, const std::function<bool(Rgb)>& pred) const {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) n += pred(at(x, y)) ? 1 : 0;
-    return n;
-  }
-};
-
-std::string quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 /// Runs `script` on the shipped content in a 1280x720 offscreen window and
 /// reads back the screenshot taken where it ends.
@@ -58,11 +32,11 @@ Shot shoot(const std::string& script) {
   if (!mkdtemp(tmpl.data())) return {};
   const fs::path dir = tmpl, png = dir / "shot.png";
   std::ofstream(dir / "script") << script;
-  const std::string cmd = "env SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 " + quote(NL_BINARY) +
-                          " --content " + quote(std::string(NL_SOURCE_DIR) + "/data") + " --data-dir " +
-                          quote((dir / "data").string()) + " --size 1280x720 --script " +
-                          quote((dir / "script").string()) + " --screenshot " + quote(png.string()) + " >/dev/null 2>" +
-                          quote((dir / "err").string());
+  const std::string cmd = "env SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 " + shell_quote(NL_BINARY) +
+                          " --content " + shell_quote(std::string(NL_SOURCE_DIR) + "/data") + " --data-dir " +
+                          shell_quote((dir / "data").string()) + " --size 1280x720 --script " +
+                          shell_quote((dir / "script").string()) + " --screenshot " + shell_quote(png.string()) + " >/dev/null 2>" +
+                          shell_quote((dir / "err").string());
   const int raw = std::system(cmd.c_str());
   Shot s;
   s.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

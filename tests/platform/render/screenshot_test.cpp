@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/render/window_shot.hpp"
+
 namespace nl::test {
 namespace {
 
@@ -22,27 +24,6 @@ namespace fs = std::filesystem;
 
 const fs::path kFixture = fs::path(NL_SOURCE_DIR) / "tests/fixtures/render";
 constexpr int kW = 640, kH = 360;
-
-struct Rgb {
-  int r, g, b;
-};
-
-struct Shot {
-  int status = -1;
-  std::string err;
-  int w = 0, h = 0;
-  std::vector<unsigned char> px;
-  Rgb at(int x, int y) const {
-    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 3;
-    return {px[i], px[i + 1], px[i + 2]};
-  }
-};
-
-std::string quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 class Scratch {
  public:
@@ -66,16 +47,16 @@ class Scratch {
 Shot run_and_shoot(const std::vector<std::string>& extra, const std::string& script = "") {
   Scratch s;
   const fs::path png = s.dir() / "shot.png";
-  std::string cmd = "env SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 " + quote(NL_BINARY) +
-                    " --data-dir " + quote((s.dir() / "data").string()) + " --content " + quote(kFixture.string()) +
+  std::string cmd = "env SDL_VIDEODRIVER=offscreen ASAN_OPTIONS=detect_leaks=0 " + shell_quote(NL_BINARY) +
+                    " --data-dir " + shell_quote((s.dir() / "data").string()) + " --content " + shell_quote(kFixture.string()) +
                     " --size " + std::to_string(kW) + "x" + std::to_string(kH) + " --no-vsync --screenshot " +
-                    quote(png.string());
+                    shell_quote(png.string());
   if (!script.empty()) {
     std::ofstream(s.dir() / "script") << script;
-    cmd += " --script " + quote((s.dir() / "script").string());
+    cmd += " --script " + shell_quote((s.dir() / "script").string());
   }
-  for (const auto& a : extra) cmd += " " + quote(a);
-  cmd += " >/dev/null 2>" + quote((s.dir() / "err").string());
+  for (const auto& a : extra) cmd += " " + shell_quote(a);
+  cmd += " >/dev/null 2>" + shell_quote((s.dir() / "err").string());
   const int raw = std::system(cmd.c_str());
   Shot shot;
   shot.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
