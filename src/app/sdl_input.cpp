@@ -43,6 +43,8 @@ std::optional<Key> map_key(SDL_Keycode k) {
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
       return Key::Enter;
+    case SDLK_F3:
+      return Key::F3;
     case SDLK_F11:
       return Key::F11;
     default:

@@ -26,6 +26,7 @@ SDL_Keycode keycode(Key k) {
     case Key::C: return SDLK_c;
     case Key::R: return SDLK_r;
     case Key::Enter: return SDLK_RETURN;
+    case Key::F3: return SDLK_F3;
     case Key::F11: return SDLK_F11;
     default: return SDLK_UNKNOWN;
   }

@@ -6,7 +6,7 @@ namespace nl {
 namespace {
 constexpr std::array<std::string_view, static_cast<std::size_t>(Key::Count)> kNames = {
     "back", "up", "down", "left", "right", "w", "a", "s", "d",
-    "space", "shift", "n", "c", "r", "enter", "f11", "lb", "rb",
+    "space", "shift", "n", "c", "r", "enter", "f3", "f11", "lb", "rb",
     "pad_up", "pad_down", "pad_left", "pad_right", "pad_a", "pad_x"};
 }  // namespace
 

@@ -29,7 +29,8 @@ enum class Key : std::uint8_t {
   C,
   R,
   Enter,
-  F11,
+  F3,   // the frame-rate display
+  F11,  // full screen (the window takes it before the game)
   ShoulderLeft,   // the gamepad's left shoulder button
   ShoulderRight,  // and its right one
   // A gamepad's D-pad and face buttons (its B and Start are the back key).

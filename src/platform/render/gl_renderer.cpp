@@ -5,6 +5,7 @@
 
 #include <chrono>
 
+#include "platform/render/frame_rate_display.hpp"
 #include "platform/render/gl_ads_pass.hpp"
 #include "platform/render/gl_font.hpp"
 #include "platform/render/gl_notice_pass.hpp"
@@ -55,6 +56,7 @@ GlRenderer::GlRenderer(SDL_Window* window) : window_(window), impl_(std::make_un
 GlRenderer::~GlRenderer() = default;
 
 void GlRenderer::after_input(Engine& engine) {
+  frame_rate_display::on_input(engine);
   int ww = 0, wh = 0;
   SDL_GetWindowSize(window_, &ww, &wh);
   impl_->pointer.update(engine, {static_cast<float>(ww), static_cast<float>(wh)});
@@ -68,7 +70,6 @@ void GlRenderer::after_input(Engine& engine) {
 void GlRenderer::render(Engine& engine) {
   if (drawn_) SDL_GL_SwapWindow(window_);
   drawn_ = true;
-  if (engine.input().key_down(Key::F11)) show_fps_ = !show_fps_;
   impl_->count_frame();
   int w = 0, h = 0, ww = 0, wh = 0;
   SDL_GL_GetDrawableSize(window_, &w, &h);
@@ -84,7 +85,7 @@ void GlRenderer::render(Engine& engine) {
       impl_->target.begin(size, quality.render_scale, multisample_count(QualitySettings::anti_aliasing));
   impl_->scene.draw(engine, drawn, impl_->textures);
   impl_->target.end();
-  const std::string overlay = show_fps_ ? fmt::format("{:.0f} fps", impl_->fps) : std::string();
+  const std::string overlay = frame_rate_display::shown(engine) ? fmt::format("{:.0f} fps", impl_->fps) : std::string();
   const UiFocus& focus = ui_focus();
   impl_->ui.draw(engine, size, pointer, focus.visible() ? focus.focused() : nullptr, impl_->textures,
                  impl_->font.get(), overlay);

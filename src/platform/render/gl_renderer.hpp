@@ -27,15 +27,10 @@ class GlRenderer final : public Renderer {
   /// Presents the previous frame and draws this one.
   void render(Engine& engine) override;
 
-  /// The frame-rate display in the top left corner (F11 toggles it).
-  void set_show_frame_rate(bool on) { show_fps_ = on; }
-  bool show_frame_rate() const { return show_fps_; }
-
  private:
   struct Impl;
   SDL_Window* window_;
   std::unique_ptr<Impl> impl_;
-  bool show_fps_ = false;
   bool drawn_ = false;
 };
 

@@ -6,6 +6,7 @@
 #include <glm/vec2.hpp>
 
 #include "platform/engine/engine.hpp"
+#include "platform/render/frame_rate_display.hpp"
 #include "platform/render/screen.hpp"
 #include "platform/render/screen_input.hpp"
 #include "platform/render/ui_focus.hpp"
@@ -18,6 +19,7 @@ class HeadlessScreen final : public Renderer, public Screen {
   explicit HeadlessScreen(Engine& engine, glm::vec2 size = kUiReference) : engine_(engine), size_(size) {}
 
   void after_input(Engine& engine) override {
+    frame_rate_display::on_input(engine);
     ui_.update(engine, size_);
     UiFocus& focus = ui_focus();
     focus.observe(engine);
