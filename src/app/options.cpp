@@ -72,7 +72,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   CLI::App app{"Nitro Lane, an arcade driving game", "nitrolane"};
 
   std::string data_dir, content, autoplay, consent, script, ad_fill, remote, screenshot, size;
-  int level = 0, env = 0, vehicle = 0, difficulty = 0, memory_mb = 0, frame_hz = 0;
+  int level = 0, env = 0, vehicle = 0, difficulty = 0, memory_mb = 0, frame_hz = 0, max_fps = 0;
   double max_game_seconds = 0, ad_latency = 0;
   std::uint64_t frames = 0;
   std::uint32_t seed = 0;
@@ -135,7 +135,11 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   app.add_flag("--windowed", o.windowed, "play in a window (the default)");
   app.add_flag("--fullscreen", o.fullscreen, "play full screen at the desktop's size");
   auto* size_opt = app.add_option("--size", size, "the window's size")->check(kSize)->type_name("WxH");
-  app.add_flag("--no-vsync", o.no_vsync, "draw frames as fast as possible");
+  app.add_flag("--no-vsync", o.no_vsync, "draw frames as fast as possible: no vertical sync, and no cap unless --max-fps");
+  auto* max_fps_opt =
+      app.add_option("--max-fps", max_fps, "in a window: at most N frames a second, 0 for none (default: the display's refresh rate)")
+          ->check(whole(0, 10000, "a frame rate from 0 (no cap) to 10000"))
+          ->type_name("N");
   app.add_flag("--fast", o.fast, "an autoplay in the window: every frame one fixed frame time, drawn as fast as it can");
 
   try {
@@ -170,6 +174,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   if (given(remote_opt)) o.remote_settings = remote;
   if (given(screenshot_opt)) o.screenshot = screenshot;
   if (given(size_opt)) o.window_size = parse_size(size);
+  if (given(max_fps_opt)) o.max_fps = max_fps;
   return cl;
 }
 
@@ -185,6 +190,9 @@ std::optional<std::string> check_run_options(const RunOptions& o) {
     return std::string(
         "nitrolane: --frame-hz sets the fixed frame time of --headless runs and scripts; a game in a window runs on "
         "the clock");
+  if (o.max_fps && (o.headless || o.script || o.fast))
+    return std::string(
+        "nitrolane: --max-fps caps a game in a window; headless runs, scripts and --fast run as fast as they can");
   if (o.script && o.frames)
     return std::string("nitrolane: --frames cannot be used with --script (the script runs its own frames)");
   return std::nullopt;

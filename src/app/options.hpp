@@ -55,6 +55,9 @@ struct RunOptions {
   bool fullscreen = false;
   std::optional<WindowSize> window_size;
   bool no_vsync = false;
+  /// The window's frame-rate cap: frames a second, 0 for none; without it,
+  /// the display's refresh rate.
+  std::optional<int> max_fps;
   /// An autoplay in the window at a fixed frame time, as fast as it draws
   /// (without it the window's autoplay runs in real time, to be watched).
   bool fast = false;

@@ -1,5 +1,6 @@
 // The windowed run: an SDL window with an OpenGL context, the window's input,
-// and a frame loop paced by the clock (and vsync where the driver gives it).
+// and a frame loop paced by the clock: a frame-rate cap of our own, and vsync
+// where the driver gives it and the game asks for it.
 // Console scripts run in the same window, so a screenshot can show any state
 // a script reaches.
 #include <SDL.h>
@@ -7,6 +8,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 
@@ -97,6 +99,7 @@ class Attached {
   }
   Attached(const Attached&) = delete;
   Attached& operator=(const Attached&) = delete;
+  GlRenderer& renderer() { return renderer_; }
 
  private:
   Engine& e_;
@@ -134,6 +137,14 @@ void apply_vsync(const RunOptions& o, int& applied) {
   SDL_GL_SetSwapInterval(want > 0 ? 1 : 0);
 }
 
+// Our own pacing, since a level start turns the vertical sync off; --no-vsync
+// asks for every frame the machine can draw, so it lifts the default cap.
+std::optional<int> frame_cap(const RunOptions& o) {
+  if (o.max_fps) return o.max_fps;
+  if (o.no_vsync) return 0;
+  return std::nullopt;
+}
+
 }  // namespace
 
 void show_error_box(const std::string& text) {
@@ -153,6 +164,7 @@ int run_windowed(Session& s, const RunOptions& o, std::ostream& err) {
   network.auto_close = false;
   ads::configure(network);
 
+  attached->renderer().set_frame_cap(frame_cap(o));
   load_first_scene(s);
   int vsync_applied = -1;
   std::uint64_t n = 0;
@@ -179,10 +191,12 @@ int run_windowed_autoplay(Session& s, const RunOptions& o, std::ostream& out, st
   network.auto_close = false;
   ads::configure(network);
   int vsync_applied = -1;
-  if (o.fast)
+  if (o.fast) {
     SDL_GL_SetSwapInterval(0);
-  else
+  } else {
     apply_vsync(o, vsync_applied);
+    attached->renderer().set_frame_cap(frame_cap(o));
+  }
   SdlScreen screen(win.window);
   const std::unique_ptr<Hands> hands = screen_hands(*s.engine, screen);
   const int status = run_autoplay(s, o, out, err, hands.get());

@@ -4,8 +4,11 @@
 #include <fmt/format.h>
 
 #include <chrono>
+#include <cstdint>
 
 #include "platform/render/frame_rate_display.hpp"
+#include "platform/engine/log.hpp"
+#include "platform/render/frame_pacer.hpp"
 #include "platform/render/gl_ads_pass.hpp"
 #include "platform/render/gl_font.hpp"
 #include "platform/render/gl_notice_pass.hpp"
@@ -31,6 +34,11 @@ struct GlRenderer::Impl {
   UiPointer pointer;
   std::unique_ptr<gl::Font> font = gl::Font::load_default();
 
+  FramePacer pacer;
+  bool follow_display = false;
+  int display = -1;  // the display whose refresh rate the cap follows
+  std::uint64_t presented = 0;
+
   // Frame rate over the last half second, so the number can be read.
   using Clock = std::chrono::steady_clock;
   Clock::time_point window_start = Clock::now();
@@ -53,7 +61,46 @@ struct GlRenderer::Impl {
 
 GlRenderer::GlRenderer(SDL_Window* window) : window_(window), impl_(std::make_unique<Impl>()) {}
 
-GlRenderer::~GlRenderer() = default;
+GlRenderer::~GlRenderer() {
+  log::infof("{} frames presented, {} of them held back by the frame-rate cap", impl_->presented, impl_->pacer.held());
+}
+
+namespace {
+
+int display_refresh_hz(int display) {
+  SDL_DisplayMode mode{};
+  if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
+  return 0;
+}
+
+}  // namespace
+
+void GlRenderer::set_frame_cap(std::optional<int> max_fps) {
+  impl_->follow_display = !max_fps;
+  impl_->display = -1;
+  if (max_fps) {
+    impl_->pacer.set_cap(*max_fps);
+    if (*max_fps > 0)
+      log::infof("frame rate capped at {} fps (--max-fps)", *max_fps);
+    else
+      log::infof("no frame-rate cap");
+  }
+  update_cap();
+}
+
+// A window dragged to another display takes up that display's rate.
+void GlRenderer::update_cap() {
+  if (!impl_->follow_display) return;
+  const int display = SDL_GetWindowDisplayIndex(window_);
+  if (display == impl_->display) return;
+  impl_->display = display;
+  const int hz = display_refresh_hz(display);
+  impl_->pacer.set_cap(hz > 0 ? hz : 60);
+  if (hz > 0)
+    log::infof("frame rate capped at {} fps (the display's refresh rate)", hz);
+  else
+    log::infof("frame rate capped at 60 fps (the display does not say its refresh rate)");
+}
 
 void GlRenderer::after_input(Engine& engine) {
   frame_rate_display::on_input(engine);
@@ -68,7 +115,12 @@ void GlRenderer::after_input(Engine& engine) {
 }
 
 void GlRenderer::render(Engine& engine) {
-  if (drawn_) SDL_GL_SwapWindow(window_);
+  if (drawn_) {
+    update_cap();
+    impl_->pacer.wait();
+    SDL_GL_SwapWindow(window_);
+    ++impl_->presented;
+  }
   drawn_ = true;
   impl_->count_frame();
   int w = 0, h = 0, ww = 0, wh = 0;

@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <memory>
+#include <optional>
 
 #include "platform/engine/engine.hpp"
 
@@ -27,8 +28,14 @@ class GlRenderer final : public Renderer {
   /// Presents the previous frame and draws this one.
   void render(Engine& engine) override;
 
+  /// At most `max_fps` frames a second are presented (0: as many as come);
+  /// without a number, as many as the window's display refreshes (60 when it
+  /// does not say). No cap until this is called.
+  void set_frame_cap(std::optional<int> max_fps);
+
  private:
   struct Impl;
+  void update_cap();
   SDL_Window* window_;
   std::unique_ptr<Impl> impl_;
   bool drawn_ = false;
