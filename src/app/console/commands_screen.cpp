@@ -1,4 +1,4 @@
-// click, drag, wheel, resize, print-rect, print-hit, print-layout-faults: the
+// click, hold, release, drag, wheel, resize, print-rect, print-hit, print-layout-faults: the
 // commands by screen position. The pointer takes the way a player's does (the test ads first,
 // then the UI laid out on the run's window), so what a click reaches is what
 // the screen shows there.
@@ -39,6 +39,16 @@ void click(Context& ctx, const Line& line) {
   const glm::vec2 p = point(ctx, line, 0);
   ctx.screen.pointer_down(p);
   ctx.screen.pointer_up(p);
+  ctx.run_frames(1);
+}
+
+void hold(Context& ctx, const Line& line) {
+  ctx.screen.pointer_down(point(ctx, line, 0));
+  ctx.run_frames(1);
+}
+
+void release(Context& ctx, const Line& line) {
+  ctx.screen.pointer_up(point(ctx, line, 0));
   ctx.run_frames(1);
 }
 
@@ -115,6 +125,8 @@ void print_layout_faults(Context& ctx, const Line&) {
 void add_screen_commands(CommandTable& t) {
   t["click"] = {click, 2, 2};
   t["drag"] = {drag, 5, 5};
+  t["hold"] = {hold, 2, 2};
+  t["release"] = {release, 2, 2};
   t["wheel"] = {wheel, 3, 3};
   t["resize"] = {resize, 2, 2};
   t["print-rect"] = {print_rect, 1, 1};

@@ -35,6 +35,7 @@
 // By screen position (window pixels, origin top left; the run's window is
 // --size WxH, default 1280x720, headless too):
 //   click X Y               press and release the pointer there, then run one frame
+//   hold X Y, release X Y   the pointer goes down (stays down) / up there, then one frame
 //   drag X1 Y1 X2 Y2 S      press at the first point, move to the second over S
 //                           unscaled seconds (one move a frame), release, run one frame
 //   wheel X Y N             N wheel notches (+ up, away from the player) there, then one frame
@@ -53,7 +54,7 @@
 // TARGET forms and field lookup: see target.hpp.
 //
 // Commands that act through a frame (`scene`, `press`, `slide`, `key`,
-// `click`, `drag`, `wheel`, `resize`) run exactly one frame after acting, so
+// `click`, `hold`, `release`, `drag`, `wheel`, `resize`) run exactly one frame after acting, so
 // the bound operation has run when the next line starts. `call`, `set`, `enter`, `exit` and `contact` act at once,
 // between frames, and run no frame. Frames keep running after the game asks
 // to quit; the script decides when the run ends.

@@ -32,9 +32,42 @@ void main() {
 }
 )";
 
+// Shapes: v_uv is the fragment's offset in pixels from the rect's centre, and
+// the rounded box is a signed distance, so edges and corners come out smooth
+// at any size without a texture.
+const char* kShapeFragment = R"(#version 330 core
+in vec2 v_uv;
+uniform vec4 u_color;
+uniform vec4 u_box;     // half width, half height, corner radius, shade
+uniform vec4 u_shadow;  // soft edge, offset x, offset y, alpha
+uniform float u_ring;
+out vec4 o_color;
+float box(vec2 p, vec2 h, float r) {
+  vec2 q = abs(p) - h + r;
+  return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+void main() {
+  vec2 h = u_box.xy;
+  float d = box(v_uv, h, u_box.z);
+  float body = clamp(0.5 - d, 0.0, 1.0);
+  if (u_ring > 0.0) body *= clamp(d + u_ring + 0.5, 0.0, 1.0);
+  float t = clamp(v_uv.y / max(h.y, 1.0), -1.0, 1.0);
+  vec3 rgb = u_color.rgb * (1.0 - u_box.w * t);
+  float a = body * u_color.a;
+  float shadow = 0.0;
+  if (u_shadow.x > 0.0) {
+    float s = box(v_uv - u_shadow.yz, h, u_box.z);
+    shadow = (1.0 - smoothstep(-u_shadow.x * 0.5, u_shadow.x, s)) * u_shadow.w * u_color.a;
+  }
+  float total = a + shadow * (1.0 - a);
+  if (total <= 0.0) discard;
+  o_color = vec4(rgb * a / total, total);
+}
+)";
+
 }  // namespace
 
-Painter::Painter() : program_(kVertex, kFragment) {
+Painter::Painter() : program_(kVertex, kFragment), shape_program_(kVertex, kShapeFragment) {
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
   glBindVertexArray(vao_);
@@ -57,7 +90,10 @@ void Painter::begin(glm::vec2 size) {
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  shape_program_.use();
+  glUniform2f(shape_program_.uniform("u_screen"), size.x, size.y);
   program_.use();
+  current_ = &program_;
   glUniform2f(program_.uniform("u_screen"), size.x, size.y);
   glUniform1i(program_.uniform("u_tex"), 0);
   glActiveTexture(GL_TEXTURE0);
@@ -89,8 +125,37 @@ void Painter::clip(const UiRect& r) {
   glScissor(x, y, w, h);
 }
 
+void Painter::use(const Program& p) {
+  if (current_ == &p) return;
+  p.use();
+  current_ = &p;
+}
+
+void Painter::shape(const Shape& s) {
+  const UiRect& r = s.rect;
+  if (r.max.x <= r.min.x || r.max.y <= r.min.y || s.color.a <= 0) return;
+  const glm::vec2 half = r.size() * 0.5f;
+  const glm::vec2 centre = r.min + half;
+  const float radius = std::clamp(s.radius, 0.0f, std::min(half.x, half.y));
+  // The quad reaches as far as the shadow does.
+  const float reach = s.shadow > 0 ? s.shadow + std::max(std::abs(s.shadow_offset.x), std::abs(s.shadow_offset.y)) : 1;
+  const glm::vec2 lo = -half - reach, hi = half + reach;
+  scratch_ = {{{centre.x + lo.x, centre.y + hi.y}, {lo.x, hi.y}}, {{centre.x + hi.x, centre.y + hi.y}, {hi.x, hi.y}},
+              {{centre.x + hi.x, centre.y + lo.y}, {hi.x, lo.y}}, {{centre.x + lo.x, centre.y + hi.y}, {lo.x, hi.y}},
+              {{centre.x + hi.x, centre.y + lo.y}, {hi.x, lo.y}}, {{centre.x + lo.x, centre.y + lo.y}, {lo.x, lo.y}}};
+  use(shape_program_);
+  glUniform4f(shape_program_.uniform("u_color"), s.color.r, s.color.g, s.color.b, s.color.a);
+  glUniform4f(shape_program_.uniform("u_box"), half.x, half.y, radius, s.shade);
+  glUniform4f(shape_program_.uniform("u_shadow"), s.shadow, s.shadow_offset.x, s.shadow_offset.y, s.shadow_alpha);
+  glUniform1f(shape_program_.uniform("u_ring"), s.ring);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(UiVertex)), scratch_.data(),
+               GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(scratch_.size()));
+}
+
 void Painter::triangles(const std::vector<UiVertex>& v, Color c, GLuint tex, int mode) {
   if (v.empty() || c.a <= 0) return;
+  use(program_);
   glUniform4f(program_.uniform("u_color"), c.r, c.g, c.b, c.a);
   glUniform1i(program_.uniform("u_mode"), tex ? mode : kPlain);
   if (tex) glBindTexture(GL_TEXTURE_2D, tex);

@@ -36,12 +36,33 @@ class Painter {
   /// A frame of `width` pixels just inside `r`.
   void outline(const UiRect& r, float width, Color c);
 
+  /// A rounded rect with a vertical shade and a soft drop shadow, or (with
+  /// `ring` > 0) only its outline: the look of every panel and button.
+  struct Shape {
+    UiRect rect;
+    Color color;
+    float radius = 0;
+    /// The top is lighter and the bottom darker by this share of the colour.
+    float shade = 0;
+    /// Width of the shadow's soft edge in pixels (0: none), where it falls and how dark it is.
+    float shadow = 0;
+    glm::vec2 shadow_offset{0, 0};
+    float shadow_alpha = 0.35f;
+    /// Outline width in pixels; 0 fills.
+    float ring = 0;
+  };
+  void shape(const Shape& s);
+
   static constexpr int kPlain = 0, kPicture = 1, kGlyphs = 2;
   void quad(const UiRect& r, glm::vec2 uv0, glm::vec2 uv1, Color c, GLuint tex, int mode);
   void triangles(const std::vector<UiVertex>& v, Color c, GLuint tex, int mode);
 
  private:
+  void use(const Program& p);
+
   Program program_;
+  Program shape_program_;
+  const Program* current_ = nullptr;
   glm::vec2 size_{0, 0};
   bool clipping_ = false;
   GLuint vao_ = 0, vbo_ = 0;

@@ -3,12 +3,28 @@
 #include <algorithm>
 
 #include "platform/engine/engine.hpp"
+#include "platform/render/ui_theme.hpp"
 #include "platform/ui/ui.hpp"
 
 namespace nl::gl {
 namespace {
 
 Color tint(Color c, float k) { return {std::min(1.0f, c.r * k), std::min(1.0f, c.g * k), std::min(1.0f, c.b * k), c.a}; }
+
+UiRect moved(UiRect r, glm::vec2 by) { return {r.min + by, r.max + by}; }
+
+bool inside(const SceneObject* o, const SceneObject* ancestor) {
+  for (; o; o = o->parent())
+    if (o == ancestor) return true;
+  return false;
+}
+
+// The nearest ancestor that draws a picture or a panel of its own.
+const SceneObject* drawn_ancestor(const SceneObject& o) {
+  for (const SceneObject* p = o.parent(); p; p = p->parent())
+    if (const Image* img = p->get_component<Image>(); img && img->enabled()) return p;
+  return nullptr;
+}
 
 }  // namespace
 
@@ -17,53 +33,104 @@ void UiPass::draw(Engine& engine, glm::vec2 size, glm::vec2 pointer, const Scene
   Painter& p = painter_;
   p.begin(size);
 
-  const bool held = engine.input().pointer_held();
+  const Button* held = engine.input().pointer_held() ? Button::held() : nullptr;
+  const SceneObject* pressed = nullptr;
+  glm::vec2 sink{0, 0};
   UiRect ring;
+  float ring_radius = 0;
   bool ringed = false;
+  // Full-screen backdrops are drawn flat; what stands on one is a card of its own and casts a shadow.
+  backdrops_.clear();
   for (const UiNode& n : layout_ui(engine, size)) {
     const SceneObject& o = *n.object;
     p.clip(n.clip);
+    const float k = n.scale;
+    const glm::vec2 shift = pressed && inside(&o, pressed) ? sink : glm::vec2{0, 0};
+    const UiRect rect = moved(n.rect, shift);
     if (&o == focus) {
       ring = n.visible();
+      ring_radius = theme::kCornerRadius * k;
       ringed = true;
     }
     const Button* button = o.get_component<Button>();
-    float highlight = 1;
-    if (button && button->enabled()) {
-      if (!button->interactable) highlight = 0.6f;
-      else if (n.visible().contains(pointer)) highlight = held ? 0.8f : 1.15f;
+    const bool live = button && button->enabled();
+    const bool down = live && button == held && button->interactable && n.visible().contains(pointer);
+    float light = 1;
+    if (live) {
+      if (!button->interactable) light = theme::kDisabledShade;
+      else if (down) light = theme::kPressedShade;
+      else if (n.visible().contains(pointer)) light = theme::kHoverLight;
     }
     if (const Image* img = o.get_component<Image>(); img && img->enabled()) {
       const float fill = std::clamp(img->fill_amount, 0.0f, 1.0f);
-      UiRect r = n.rect;
+      UiRect r = rect;
       r.max.x = r.min.x + r.size().x * fill;
-      const Texture* tex = img->sprite.empty() ? nullptr : &textures.get(img->sprite);
-      p.picture(r, {0, 0}, {fill, 1}, tint(img->color, highlight), tex ? tex->id : 0);
+      const Color c = tint(img->color, light);
+      if (!img->sprite.empty()) {
+        p.picture(r, {0, 0}, {fill, 1}, c, textures.get(img->sprite).id);
+      } else if (rect.min.x <= 0.5f && rect.min.y <= 0.5f && rect.max.x >= size.x - 0.5f &&
+                 rect.max.y >= size.y - 0.5f) {
+        p.rect(r, c);
+        backdrops_.push_back(&o);
+      } else {
+        Painter::Shape s;
+        s.rect = r;
+        s.color = c;
+        s.radius = theme::kCornerRadius * k;
+        s.shade = live ? theme::kButtonShade : theme::kPanelShade;
+        const SceneObject* under = drawn_ancestor(o);
+        const bool card = !under || std::find(backdrops_.begin(), backdrops_.end(), under) != backdrops_.end();
+        if (live || card) {
+          s.shadow = (down ? theme::kPressedShadowSoftness : theme::kShadowSoftness) * k;
+          s.shadow_offset = {0, (down ? theme::kPressedShadowDrop : theme::kShadowDrop) * k};
+          s.shadow_alpha = theme::kShadowAlpha;
+        }
+        if (down) {
+          // The button and its label sink together.
+          pressed = &o;
+          sink = {0, theme::kPressedSink * k};
+          s.rect = moved(r, sink);
+        }
+        p.shape(s);
+      }
     }
-    if (const Slider* s = o.get_component<Slider>(); s && s->enabled()) {
-      const float span = s->max - s->min;
-      const float t = span != 0 ? std::clamp((s->value - s->min) / span, 0.0f, 1.0f) : 0.0f;
-      const float inset = n.rect.size().y * 0.25f;
-      UiRect fill{{n.rect.min.x, n.rect.min.y + inset}, {n.rect.min.x + n.rect.size().x * t, n.rect.max.y - inset}};
-      p.rect(fill, {0.95f, 0.7f, 0.1f, 1});
-      const float hw = n.rect.size().y * 0.35f;
+    if (const Slider* sl = o.get_component<Slider>(); sl && sl->enabled()) {
+      const float span = sl->max - sl->min;
+      const float t = span != 0 ? std::clamp((sl->value - sl->min) / span, 0.0f, 1.0f) : 0.0f;
+      const float inset = rect.size().y * 0.25f;
+      const UiRect fill{{rect.min.x, rect.min.y + inset}, {rect.min.x + rect.size().x * t, rect.max.y - inset}};
+      Painter::Shape bar;
+      bar.rect = fill;
+      bar.color = theme::kSliderFill;
+      bar.radius = fill.size().y * 0.5f;
+      bar.shade = theme::kPanelShade;
+      p.shape(bar);
+      const float hw = rect.size().y * 0.45f;
       const float x = fill.max.x;
-      p.rect({{x - hw, n.rect.min.y}, {x + hw, n.rect.max.y}}, {1, 1, 1, 1});
+      const float cy = (rect.min.y + rect.max.y) * 0.5f;
+      Painter::Shape knob;
+      knob.rect = {{x - hw, cy - hw}, {x + hw, cy + hw}};
+      knob.color = theme::kSliderKnob;
+      knob.radius = hw;
+      knob.shade = theme::kButtonShade * 0.5f;
+      knob.shadow = theme::kShadowSoftness * 0.5f * k;
+      knob.shadow_offset = {0, theme::kShadowDrop * 0.5f * k};
+      p.shape(knob);
     }
     if (const Text* txt = o.get_component<Text>(); txt && txt->enabled())
-      p.text(font, txt->text, txt->font_size * n.scale, n.rect, txt->color);
+      p.text(font, txt->text, txt->font_size * k, rect, txt->color);
   }
   p.clip({{0, 0}, size});
   if (ringed) {
     // Drawn over everything, so the focus shows even where a label overlaps it.
-    const float t = std::max(2.0f, 4 * ui_scale(size));
+    const float t = std::max(2.0f, theme::kFocusRingWidth * ui_scale(size));
     const glm::vec2 m{t, t};
-    const Color c{1, 0.85f, 0.2f, 1};
-    const UiRect outer{ring.min - m, ring.max + m};
-    p.rect({outer.min, {outer.max.x, ring.min.y}}, c);
-    p.rect({{outer.min.x, ring.max.y}, outer.max}, c);
-    p.rect({{outer.min.x, ring.min.y}, {ring.min.x, ring.max.y}}, c);
-    p.rect({{ring.max.x, ring.min.y}, {outer.max.x, ring.max.y}}, c);
+    Painter::Shape s;
+    s.rect = {ring.min - m, ring.max + m};
+    s.color = theme::kFocusRing;
+    s.radius = ring_radius + t;
+    s.ring = t;
+    p.shape(s);
   }
   if (!overlay.empty() && font) {
     const float px = 18 * ui_scale(size);

@@ -1,7 +1,9 @@
 #pragma once
 // The screen-space pass: every canvas's images (colour, sprite, horizontal
-// fill), sliders, labels and button highlights, over the 3D scene.
+// fill), sliders, labels and the buttons' pointed-at and pressed looks, over
+// the 3D scene, in the theme of ui_theme.hpp.
 #include <string>
+#include <vector>
 
 #include <glm/vec2.hpp>
 
@@ -28,6 +30,7 @@ class UiPass {
 
  private:
   Painter& painter_;
+  std::vector<const SceneObject*> backdrops_;
 };
 
 }  // namespace nl::gl

@@ -37,6 +37,8 @@ void Button::on_disable() {
 
 void Button::cancel_held() { g_held.reset(); }
 
+const Button* Button::held() { return g_held.get(); }
+
 NL_REGISTER_TYPE(Button) {
   t.field("on_click", &Button::on_click)
       .field("interactable", &Button::interactable)

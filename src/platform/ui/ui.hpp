@@ -80,6 +80,8 @@ class Button : public Component {
   /// The held button forgets its press (the pointer went on to drag a scroll
   /// view): its release presses nothing.
   static void cancel_held();
+  /// The button the pointer went down on and has not yet let go of (none: nullptr).
+  static const Button* held();
 };
 
 /// Calls `on_change` with its value whenever the value changes.

@@ -1,0 +1,72 @@
+// The interface's theme on the shipped home screen in a window: buttons are
+// rounded, and a held button looks pressed (darker, sunk with its label).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/render/window_shot.hpp"
+
+namespace nl::test {
+namespace {
+
+// The home screen's Settings button: 220x70 centred at (220, 620).
+constexpr int kX0 = 110, kY0 = 585, kX1 = 330, kY1 = 655;
+const char* kHome = "scene Main_Menu\nseconds 1.5\n";
+
+Shot home(const std::string& more) { return shoot_window(NL_SOURCE_DIR "/data", 1280, 720, {}, kHome + more); }
+
+struct Mean {
+  double r = 0, g = 0, b = 0;
+};
+Mean mean(const Shot& s, int x0, int y0, int x1, int y1) {
+  Mean m;
+  const double n = static_cast<double>((x1 - x0) * (y1 - y0));
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const Rgb c = s.at(x, y);
+      m.r += c.r / n;
+      m.g += c.g / n;
+      m.b += c.b / n;
+    }
+  return m;
+}
+
+// The mean row of the label's white pixels in the button.
+double label_row(const Shot& s) {
+  double sum = 0, n = 0;
+  for (int y = kY0; y < kY1 + 6; ++y)
+    for (int x = kX0 + 20; x < kX1 - 20; ++x) {
+      const Rgb c = s.at(x, y);
+      if (c.r > 200 && c.g > 200 && c.b > 200) sum += y, n += 1;
+    }
+  return n > 0 ? sum / n : -1;
+}
+
+TEST(UiTheme, AHeldButtonLooksPressedAndItsCornersAreRound) {
+  const Shot rest = home("");
+  if (rest.no_gl()) GTEST_SKIP() << "no GL context here: " << rest.err;
+  ASSERT_EQ(rest.status, 0) << rest.err;
+  const Shot held = home("hold 220 620\n");
+  ASSERT_EQ(held.status, 0) << held.err;
+  ASSERT_EQ(rest.w, 1280);
+  ASSERT_EQ(held.w, 1280);
+
+  // Left of the label, where only the button's face is.
+  const Mean up = mean(rest, kX0 + 8, kY0 + 14, kX0 + 40, kY1 - 14);
+  const Mean down = mean(held, kX0 + 8, kY0 + 14, kX0 + 40, kY1 - 14);
+  EXPECT_GT(up.b, 100) << "the Settings button is not blue at rest";
+  EXPECT_GT((up.r + up.g + up.b) - (down.r + down.g + down.b), 30)
+      << "pressed looks like rest: " << down.r << "," << down.g << "," << down.b << " against " << up.r << ","
+      << up.g << "," << up.b;
+
+  const double label_up = label_row(rest), label_down = label_row(held);
+  ASSERT_GT(label_up, 0) << "no label on the button";
+  EXPECT_GT(label_down - label_up, 1.5) << "the label does not sink with the pressed button";
+
+  // A square button would fill its corner pixel as it fills its face.
+  const Rgb face = rest.at(kX0 + 20, kY0 + 20), corner = rest.at(kX0 + 1, kY0 + 1);
+  EXPECT_GT(face.b - corner.b, 40) << "the corner is not rounded: " << corner.r << "," << corner.g << "," << corner.b;
+}
+
+}  // namespace
+}  // namespace nl::test
