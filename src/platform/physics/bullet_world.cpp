@@ -24,6 +24,8 @@ namespace {
 // and read back through a parent's inverse may differ by rounding.
 constexpr float kMovedDistance = 1e-4f;
 constexpr float kMovedVelocity = 1e-4f;
+// How far (m) a kinematic body's move may differ from its velocity's and still count as carried on by it.
+constexpr float kCarriedSlack = 1e-3f;
 
 bool moved(glm::vec3 a, glm::vec3 b, float tol) { return glm::any(glm::greaterThan(glm::abs(a - b), glm::vec3(tol))); }
 bool turned(glm::quat a, glm::quat b) { return std::abs(glm::dot(a, b)) < 1.0f - 1e-7f; }
@@ -288,10 +290,12 @@ void BulletWorld::set_kinematic(Entry& e, bool kinematic) {
   e.in_world = true;
 }
 
-void BulletWorld::sync_in(Entry& e) {
+void BulletWorld::sync_in(Entry& e, float dt) {
   if (e.kind == Entry::Part || e.kind == Entry::Pending || !e.co) return;
   if (e.kind == Entry::Body) {
     auto* b = static_cast<btRigidBody*>(e.co.get());
+    // A body let go takes the game's velocity, whatever it had before it was held.
+    const bool let_go = e.kinematic && !e.rb->is_kinematic;
     if (e.rb->is_kinematic != e.kinematic) set_kinematic(e, e.rb->is_kinematic);
     const glm::vec3 pos = e.object->world_position();
     const glm::quat rot = e.object->world_rotation();
@@ -299,11 +303,16 @@ void BulletWorld::sync_in(Entry& e) {
       e.pos = pos;
       e.rot = rot;
       b->setWorldTransform(bt_pose(pos, rot));
-      b->setInterpolationWorldTransform(b->getWorldTransform());
+      // Bullet gives a kinematic body the velocity of its move from here, so
+      // what meets it is pushed as by a body going at the game's velocity.
+      btTransform from = b->getWorldTransform();
+      if (e.kinematic) from.setOrigin(from.getOrigin() - to_bt(e.rb->velocity * dt));
+      b->setInterpolationWorldTransform(from);
     }
     if (e.kinematic) return;
-    if (moved(e.rb->velocity, e.vel, kMovedVelocity)) b->setLinearVelocity(to_bt(e.rb->velocity));
-    if (moved(e.rb->angular_velocity, e.ang, kMovedVelocity)) b->setAngularVelocity(to_bt(e.rb->angular_velocity));
+    if (let_go || moved(e.rb->velocity, e.vel, kMovedVelocity)) b->setLinearVelocity(to_bt(e.rb->velocity));
+    if (let_go || moved(e.rb->angular_velocity, e.ang, kMovedVelocity))
+      b->setAngularVelocity(to_bt(e.rb->angular_velocity));
     return;
   }
   // Level geometry follows its object (a moved or rescaled zone). Most of it
@@ -354,9 +363,15 @@ void BulletWorld::step(float dt) {
   for (std::size_t i = 0; i < order_.size(); ++i) {
     Entry& e = *order_[i];
     if (e.dirty) build(e);
-    sync_in(e);
-    e.pos_before = e.pos;
-    e.rot_before = e.rot;
+    const glm::vec3 was_at = e.pos;
+    const glm::quat was_turned = e.rot;
+    sync_in(e, dt);
+    // A kinematic body the game carries on at its velocity is drawn moving
+    // between its last two poses, as a stepped one is; one put somewhere else is drawn there at once.
+    const bool carried = e.kind == Entry::Body && e.kinematic && e.stepped &&
+                         !moved(e.pos - was_at, e.rb->velocity * dt, kCarriedSlack);
+    e.pos_before = carried ? was_at : e.pos;
+    e.rot_before = carried ? was_turned : e.rot;
     e.stepped = e.co != nullptr;
   }
   // One Bullet step of exactly the engine's step: no substeps, no interpolation.
@@ -370,7 +385,9 @@ void BulletWorld::step(float dt) {
 }
 
 bool BulletWorld::between_steps(const Entry& e, float share, glm::vec3& pos, glm::quat& rot) const {
-  if (e.kind != Entry::Body || e.kinematic || !e.stepped) return false;
+  if (e.kind != Entry::Body || !e.stepped) return false;
+  // Held where it stands, or put somewhere new: drawn right there.
+  if (e.kinematic && e.pos_before == e.pos && e.rot_before == e.rot) return false;
   const glm::vec3 now = e.object->world_position();
   const glm::quat turn = e.object->world_rotation();
   if (moved(now, e.pos, kMovedDistance) || turned(turn, e.rot)) return false;

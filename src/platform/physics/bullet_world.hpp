@@ -85,7 +85,7 @@ class BulletWorld final : public PhysicsWorld {
   void drop_entry(const Component& key);
   void build(Entry& e);
   void rebuild_shape(Entry& e);
-  void sync_in(Entry& e);
+  void sync_in(Entry& e, float dt);
   void sync_out(Entry& e);
   void set_kinematic(Entry& e, bool kinematic);
   void test_triggers();

@@ -1,7 +1,9 @@
 // Traffic on the road: cars are ordinary vehicles with an AI driver in a lane,
 // tagged "Traffic" (neither "Player" nor "Enemy", so no game trigger counts
 // them), placed ahead of the followed vehicle and moved ahead again once it
-// has left them behind.
+// has left them behind. Away from the player's and the rival's cars they
+// cruise their lane as kinematic bodies; near one (or once hit) they drive
+// as full vehicles until they are moved ahead again.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -113,6 +115,25 @@ struct TrafficSpawner::Road {
       if (s <= at[i]) return static_cast<int>(i);
     return static_cast<int>(pts.size()) - 1;
   }
+  /// Where a car cruising in `lane` is at distance s, and its direction of
+  /// travel (up or down a slope too). The lane is offset at the points, as
+  /// the AI driver offsets its route, so the line has no step at a bend.
+  glm::vec3 lane_point(float s, float lane, glm::vec3& dir) const {
+    const int i = segment(s);
+    const glm::vec3 a = pts[i - 1], b = pts[i];
+    const float len = at[i] - at[i - 1];
+    const float t = len > 0 ? std::clamp((s - at[i - 1]) / len, 0.0f, 1.0f) : 0.0f;
+    dir = len > 0 ? (b - a) / len : glm::vec3(0, 0, 1);
+    const glm::vec3 p0 = a + right_at(static_cast<std::size_t>(i) - 1) * lane;
+    const glm::vec3 p1 = b + right_at(static_cast<std::size_t>(i)) * lane;
+    return p0 + (p1 - p0) * t;
+  }
+  /// The right-hand side at point k: along the segment that starts there (the last point: that ends there).
+  glm::vec3 right_at(std::size_t k) const {
+    const std::size_t from = k + 1 < pts.size() ? k : k - 1;
+    const glm::vec3 d(pts[from + 1].x - pts[from].x, 0, pts[from + 1].z - pts[from].z);
+    return glm::length(d) > 1e-4f ? glm::normalize(glm::vec3(d.z, 0, -d.x)) : glm::vec3(0);
+  }
   glm::vec3 point(float s, float lane, glm::vec3& heading) const {
     const int i = segment(s);
     const glm::vec3 seg = pts[i] - pts[i - 1];
@@ -127,6 +148,13 @@ struct TrafficSpawner::Road {
 namespace {
 
 constexpr float kCarMass = 1000;
+// Height of a cruising car's origin over its lane's line: where the full
+// vehicle's suspension holds it on the road (measured), so a car that turns
+// into one neither drops nor jumps.
+constexpr float kRideHeight = -0.063f;
+// Watched vehicles are looked up again this often (game seconds), and at once after objects come or go.
+constexpr double kWatchersEvery = 5.0;
+constexpr double kWatchersAtMost = 0.25;
 
 // Looked up once and kept while they stay active: a scene walk every step would cost more than the traffic.
 SceneObject* road_of(TrafficSpawner& t, Ref<SceneObject>& cache) {
@@ -154,8 +182,11 @@ SceneObject& make_car(TrafficSpawner& t, int n) {
   v.accepts_control = true;
   v.top_speed = t.car_speed;
   v.engine_torque = 1500;
-  car.add_component<RigidBody>().mass = kCarMass;
+  auto& body = car.add_component<RigidBody>();
+  body.mass = kCarMass;
+  body.is_kinematic = true;  // cruising from the start: place() puts it in its lane
   car.add_component<AIDriver>();
+  car.add_component<TrafficCar>();
   if (t.car_sound) car.add_component<VehicleSound>().take_settings(*t.car_sound);
   // Looks only: a body with a cabin on four wheels, painted as the scene's
   // traffic (unpainted where the scene has no such materials).
@@ -179,15 +210,32 @@ SceneObject& make_car(TrafficSpawner& t, int n) {
   return car;
 }
 
+/// Puts a cruising car at distance s in its lane, facing along it. Its
+/// velocity is what it moved since it was last put (`dt` seconds ago), or
+/// the traffic's speed along the road when it was put somewhere new.
+void cruise_to(const TrafficSpawner& t, SceneObject& car, const auto& road, TrafficCar& tc, float dt, bool jump) {
+  glm::vec3 dir;
+  const glm::vec3 at = road.lane_point(tc.along, tc.lane, dir) + glm::vec3(0, kRideHeight, 0);
+  const float flat = std::hypot(dir.x, dir.z);
+  const glm::quat yaw = glm::angleAxis(std::atan2(dir.x, dir.z), glm::vec3(0, 1, 0));
+  const glm::quat pitch = glm::angleAxis(-std::atan2(dir.y, flat), glm::vec3(1, 0, 0));
+  if (RigidBody* rb = tc.body()) {
+    rb->is_kinematic = true;
+    rb->velocity = jump || !(dt > 0) ? dir * (t.car_speed / 3.6f) : (at - car.world_position()) / dt;
+    rb->angular_velocity = glm::vec3(0);
+  }
+  car.set_world_position(at);
+  car.set_world_rotation(yaw * pitch);
+}
+
 void place(TrafficSpawner& t, SceneObject& car, const auto& road, SceneObject& path, float s, std::size_t lane_index) {
   const float lane = t.lanes.empty() ? 0.0f : t.lanes[lane_index % t.lanes.size()];
-  glm::vec3 heading;
-  const glm::vec3 at = road.point(s, lane, heading);
-  car.set_world_position(at + glm::vec3(0, 0.2f, 0));
-  car.set_world_rotation(glm::angleAxis(std::atan2(heading.x, heading.z), glm::vec3(0, 1, 0)));
-  if (auto* rb = car.get_component<RigidBody>()) {
-    rb->velocity = heading * (t.car_speed / 3.6f);
-    rb->angular_velocity = glm::vec3(0);
+  if (auto* tc = car.get_component<TrafficCar>()) {
+    tc->cruising = true;
+    tc->hit = false;
+    tc->along = s;
+    tc->lane = lane;
+    cruise_to(t, car, road, *tc, 0, true);
   }
   if (auto* ai = car.get_component<AIDriver>()) {
     ai->path = Ref<SceneObject>(path);
@@ -214,11 +262,19 @@ void TrafficSpawner::on_physics_step() {
     cars.back()->destroy();
     cars.pop_back();
   }
+  car_states_.resize(cars.size());
   for (std::size_t i = 0; i < cars.size(); ++i) {
     SceneObject& c = *cars[i];
-    const auto* ai = c.get_component<AIDriver>();
-    int hint = ai ? ai->next_point : 1;
-    if (r.project(c.world_position(), hint) < here - despawn_behind) {
+    const TrafficCar* tc = c.get_component(car_states_[i]);
+    float at = 0;
+    if (tc && tc->cruising) {
+      at = tc->along;
+    } else {
+      const auto* ai = c.get_component<AIDriver>();
+      int hint = ai ? ai->next_point : 1;
+      at = r.project(c.world_position(), hint);
+    }
+    if (at < here - despawn_behind) {
       const float s = here + spawn_ahead + spawn_spread - gap * 0.5f;
       // Past the road's end a car has nowhere to go: it stays off the road.
       c.set_active(s < r.length());
@@ -232,6 +288,48 @@ void TrafficSpawner::on_physics_step() {
     cars.emplace_back(c);
     place(*this, c, r, *path, std::min(s, r.length()), i);
     if (s >= r.length()) c.set_active(false);
+  }
+  drive_cars(r);
+}
+
+void TrafficSpawner::drive_cars(const Road& r) {
+  Engine& e = engine();
+  const double now = e.time().game_time();
+  const double since = now - watchers_at_;
+  if (watchers_at_ < 0 || since < 0 || since >= kWatchersEvery ||
+      (e.structure_stamp() != watchers_stamp_ && since >= kWatchersAtMost)) {
+    watchers_.clear();
+    e.for_each_object([&](SceneObject& o) {
+      if ((o.tag == "Player" || o.tag == "Enemy") && o.get_component<VehicleController>()) watchers_.emplace_back(o);
+    });
+    watchers_at_ = now;
+    watchers_stamp_ = e.structure_stamp();
+  }
+  const float reach2 = full_radius * full_radius;
+  auto watched = [&](glm::vec3 p) {
+    for (const Ref<SceneObject>& w : watchers_) {
+      if (!w || !w->active_in_hierarchy()) continue;
+      const glm::vec3 d = w->world_position() - p;
+      if (glm::dot(d, d) < reach2) return true;
+    }
+    return false;
+  };
+  const float dt = e.time().fixed_step();
+  car_states_.resize(cars.size());
+  for (std::size_t i = 0; i < cars.size(); ++i) {
+    SceneObject& c = *cars[i];
+    TrafficCar* tc = c.get_component(car_states_[i]);
+    if (!tc || !tc->cruising || !c.active_in_hierarchy()) continue;
+    // At the road's end it drives on as a full car would.
+    if (tc->hit || watched(c.world_position()) || tc->along + car_speed / 3.6f * dt >= r.length()) {
+      // From here on its wheels, engine and AI driver carry it, from the speed it cruised at.
+      tc->cruising = false;
+      if (RigidBody* rb = tc->body()) rb->is_kinematic = false;
+      if (auto* ai = c.get_component<AIDriver>()) ai->next_point = r.segment(tc->along);
+      continue;
+    }
+    tc->along += car_speed / 3.6f * dt;
+    cruise_to(*this, c, r, *tc, dt, false);
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/engine/object.hpp"
+#include "platform/physics/rigid_body.hpp"
 #include "platform/scene_data/reflect.hpp"
 #include "platform/vehicle/vehicle_sound.hpp"
 
@@ -23,7 +25,19 @@ NL_REGISTER_TYPE(TrafficSpawner) {
       .field("despawn_behind", &TrafficSpawner::despawn_behind)
       .field("around", &TrafficSpawner::around)
       .field("car_sound", &TrafficSpawner::car_sound)
+      .field("full_radius", &TrafficSpawner::full_radius)
       .field("cars", &TrafficSpawner::cars);
+}
+
+void TrafficCar::on_contact(SceneObject& /*other*/) { hit = true; }
+
+RigidBody* TrafficCar::body() const { return object().get_component(body_); }
+
+NL_REGISTER_TYPE(TrafficCar) {
+  t.field("cruising", &TrafficCar::cruising)
+      .field("along", &TrafficCar::along)
+      .field("lane", &TrafficCar::lane)
+      .field("hit", &TrafficCar::hit);
 }
 
 }  // namespace nl

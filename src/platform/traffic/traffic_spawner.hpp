@@ -9,6 +9,8 @@
 
 namespace nl {
 
+class RigidBody;
+class TrafficCar;
 class VehicleSound;
 
 class TrafficSpawner : public Component {
@@ -40,6 +42,12 @@ class TrafficSpawner : public Component {
   Ref<SceneObject> around;
   /// What every traffic car sounds like (its clips and tuning); empty: silent cars.
   Ref<VehicleSound> car_sound;
+  /// Within this distance (m) of a vehicle tagged "Player" or "Enemy" a car
+  /// drives as a full vehicle (wheels, engine, its AI driver, contacts) and
+  /// stays one until it is moved ahead again; farther off it cruises its lane
+  /// at `car_speed` as a kinematic body, which costs next to nothing. So every
+  /// car that a player's or a rival's car can reach behaves as a vehicle.
+  float full_radius = 30;
 
   /// Keeps current_cars cars on the road near the followed vehicle.
   void on_physics_step() override;
@@ -49,9 +57,33 @@ class TrafficSpawner : public Component {
 
  private:
   Ref<SceneObject> road_cache_, lead_cache_;
+  std::vector<Ref<TrafficCar>> car_states_;  // each car's, by its index in `cars`
+  std::vector<Ref<SceneObject>> watchers_;  // active "Player" and "Enemy" vehicles
+  double watchers_at_ = -1;                // game time they were looked up
+  std::uint64_t watchers_stamp_ = 0;
   struct Road;
+  /// Moves the cruising cars on; those near a watched vehicle, or hit, become full vehicles.
+  void drive_cars(const Road& r);
   std::shared_ptr<Road> road_;  // the road's points, worked out again once they move
   int lead_segment_ = 1;        // where the followed vehicle was last found on it
+};
+
+/// One traffic car's place on the road while it cruises, and whether it
+/// still does. On every car the spawner makes.
+class TrafficCar : public Component {
+ public:
+  /// Cruising: a kinematic body moved along its lane; otherwise a full vehicle.
+  bool cruising = true;
+  /// Distance along the road (m) and the lane's offset to the right of its middle.
+  float along = 0;
+  float lane = 0;
+  /// Touched by another body since it was last placed: a full vehicle from then on.
+  bool hit = false;
+  void on_contact(SceneObject& other) override;
+  RigidBody* body() const;
+
+ private:
+  mutable Ref<RigidBody> body_;  // looked up once: asked for on every step
 };
 
 }  // namespace nl

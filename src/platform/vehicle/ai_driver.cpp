@@ -8,6 +8,7 @@
 
 #include "platform/engine/engine.hpp"
 #include "platform/engine/object.hpp"
+#include "platform/physics/rigid_body.hpp"
 #include "platform/scene_data/reflect.hpp"
 #include "platform/vehicle/ai_avoidance.hpp"
 #include "platform/vehicle/bend_speed.hpp"
@@ -80,6 +81,8 @@ const std::vector<glm::vec3>& AIDriver::current_route() {
 void AIDriver::on_physics_step() {
   auto* v = object().get_component(vehicle_);
   if (!v || !v->accepts_control) return;
+  // A kinematic vehicle goes where the game puts it: nothing to steer.
+  if (const RigidBody* rb = v->body(); rb && rb->is_kinematic) return;
   const std::vector<glm::vec3>& pts = current_route();
   if (pts.size() < 2) return;
   const int n = static_cast<int>(pts.size());

@@ -204,6 +204,8 @@ class DriveAction : private RaycasterHolder, public btRaycastVehicle {
     raycaster->set_chassis(chassis);
   }
   void updateAction(btCollisionWorld* world, btScalar step) override {
+    // A held (kinematic) chassis goes where the game puts it: no wheel can move it.
+    if (getRigidBody()->isStaticOrKinematicObject()) return;
     // The rays start at the wheels' hard points and run down their suspension
     // and radius: none reaches farther than this from the chassis's origin.
     btScalar reach = 0;
@@ -263,6 +265,8 @@ void VehicleController::drive_step() {
     chassis.size = chassis_size;
     chassis.center = chassis_center;
   }
+  // A kinematic body goes where the game puts it: nothing to drive.
+  if (rb->is_kinematic) return;
   btRigidBody* chassis = world->bullet_body(*rb);
   if (!chassis) return;
   auto* drive = dynamic_cast<DriveAction*>(world->action_of(*rb));

@@ -138,6 +138,36 @@ TEST(DrawnPoses, ATeleportIsDrawnWhereTheBodyLandsNeverOnTheWayThere) {
   }
 }
 
+/// Carries its kinematic body on at the body's velocity every step, as the traffic moves a cruising car.
+struct Carrier : Component {
+  void on_physics_step() override {
+    const RigidBody* rb = get_component<RigidBody>();
+    object().set_world_position(object().world_position() + rb->velocity * engine().time().fixed_step());
+  }
+};
+
+TEST(DrawnPoses, AKinematicBodyCarriedOnAtItsVelocityMovesEveryFrameAndIsDrawnAtOnceAfterAJump) {
+  Coasting s(144);
+  auto& rb = *s.car.get_component<RigidBody>();
+  rb.is_kinematic = true;
+  rb.velocity = {20, 0, 0};
+  s.car.add_component<Carrier>();
+  s.engine.run_frames(10);
+  float last_x = s.engine.drawn_position(s.car).x;
+  for (int i = 0; i < 30; ++i) {
+    s.engine.run_frame();
+    const float x = s.engine.drawn_position(s.car).x;
+    EXPECT_NEAR(x - last_x, 20.0f / 144, 0.002f) << "frame " << i;
+    EXPECT_LE(x, s.car.world_position().x) << "frame " << i;
+    last_x = x;
+  }
+  s.car.set_world_position(s.car.world_position() + glm::vec3(0, 0, 100));
+  for (int i = 0; i < 6; ++i) {
+    s.engine.run_frame();
+    EXPECT_NEAR(s.engine.drawn_position(s.car).z, 100.0f, 1e-3f) << "frame " << i;
+  }
+}
+
 TEST(DrawnPoses, AFrozenBodyIsDrawnWhereItStands) {
   Coasting s(144);
   s.engine.run_frames(10);
