@@ -1,5 +1,6 @@
 #include "app/sdl_input.hpp"
 
+#include "app/desktop_window.hpp"
 #include "platform/audio/audio.hpp"
 
 #include <cmath>
@@ -154,6 +155,7 @@ void SdlInput::update_axes(Input& input) const {
 void SdlInput::poll(Engine& engine, Input& input) {
   SDL_Event ev;
   while (SDL_PollEvent(&ev)) {
+    if (desktop_ && desktop_->handle(ev)) continue;
     switch (ev.type) {
       case SDL_QUIT:
         engine.request_quit();

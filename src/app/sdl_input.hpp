@@ -14,6 +14,8 @@
 
 namespace nl::app {
 
+class DesktopWindow;
+
 class SdlInput final : public InputSource {
  public:
   /// `window` gives the screen the ads are laid out on (else the event's window).
@@ -27,6 +29,9 @@ class SdlInput final : public InputSource {
   /// One short rumble of the open gamepad; nothing without one.
   void rumble();
 
+  /// The window's own keys and geometry go there first.
+  void set_desktop(DesktopWindow* desktop) { desktop_ = desktop; }
+
  private:
   void update_axes(Input& input) const;
   void on_mouse_button(const SDL_MouseButtonEvent& b, Input& input);
@@ -37,6 +42,7 @@ class SdlInput final : public InputSource {
   glm::vec2 screen_of(Uint32 window_id) const;
   SDL_Window* window_;
   SDL_GameController* pad_ = nullptr;
+  DesktopWindow* desktop_ = nullptr;
   ScreenInput screen_input_;  // the test ads first, then the game
 };
 

@@ -11,15 +11,18 @@
 #include <optional>
 #include <ostream>
 #include <stdexcept>
+#include <vector>
 
 #include "app/app.hpp"
 #include "app/autopilot.hpp"
 #include "app/autopilot_hands.hpp"
 #include "app/console/console.hpp"
+#include "app/desktop_window.hpp"
 #include "app/screenshot.hpp"
 #include "app/sdl_input.hpp"
 #include "app/sdl_screen.hpp"
 #include "app/session.hpp"
+#include "app/window_geometry.hpp"
 #include "platform/ads/ads.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/render/gl_renderer.hpp"
@@ -33,9 +36,11 @@ namespace {
 struct Window {
   SDL_Window* window = nullptr;
   SDL_GLContext gl = nullptr;
+  std::unique_ptr<DesktopWindow> desktop;
   bool sdl_up = false;
   bool audio_up = false;
   ~Window() {
+    desktop.reset();  // saves where the window was, while it is still there
     services::set_desktop(false);
     services::set_rumble_handler(nullptr);
     if (audio_up) audio::close_device();
@@ -56,8 +61,18 @@ int no_window(std::ostream& err, const char* what) {
   return 2;
 }
 
-/// Opens the window with its context current; 0, or the exit status.
-int open_window(Window& win, const RunOptions& o, std::ostream& err) {
+std::vector<ScreenRect> displays() {
+  std::vector<ScreenRect> out;
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_Rect r{};
+    if (SDL_GetDisplayBounds(i, &r) == 0) out.push_back({r.x, r.y, r.w, r.h});
+  }
+  return out;
+}
+
+/// Opens the window where the store says it was (`prefs` may be null), with
+/// its context current; 0, or the exit status.
+int open_window(Window& win, const RunOptions& o, Prefs* prefs, std::ostream& err) {
   // Left to itself SDL tries Wayland first and complains on an X display.
   if (!env_set("SDL_VIDEODRIVER") && env_set("DISPLAY") && !env_set("WAYLAND_DISPLAY"))
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
@@ -68,12 +83,14 @@ int open_window(Window& win, const RunOptions& o, std::ostream& err) {
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  const WindowGeometry g = window_to_open(prefs, o, displays());
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-  if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  const int w = o.window_size ? o.window_size->width : 1280;
-  const int h = o.window_size ? o.window_size->height : 720;
-  win.window = SDL_CreateWindow("Nitro Lane", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  if (g.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  const int x = g.x ? *g.x : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+  const int y = g.y ? *g.y : static_cast<int>(SDL_WINDOWPOS_CENTERED);
+  win.window = SDL_CreateWindow("Nitro Lane", x, y, g.width, g.height, flags);
   if (!win.window) return no_window(err, "no window");
+  win.desktop = std::make_unique<DesktopWindow>(win.window, prefs, g);
   win.gl = SDL_GL_CreateContext(win.window);
   if (!win.gl) return no_window(err, "no OpenGL context");
   SDL_GL_MakeCurrent(win.window, win.gl);
@@ -84,10 +101,27 @@ int open_window(Window& win, const RunOptions& o, std::ostream& err) {
   return 0;
 }
 
+/// The window's renderer, with the window's own keys at the input step.
+class WindowRenderer final : public Renderer {
+ public:
+  WindowRenderer(SDL_Window* w, DesktopWindow* desktop) : gl_(w), desktop_(desktop) {}
+  void after_input(Engine& e) override {
+    if (desktop_) desktop_->after_input(e.input());
+    gl_.after_input(e);
+  }
+  void render(Engine& e) override { gl_.render(e); }
+  GlRenderer& gl() { return gl_; }
+
+ private:
+  GlRenderer gl_;
+  DesktopWindow* desktop_;
+};
+
 /// The engine draws into the window and reads its input while this lives.
 class Attached {
  public:
-  Attached(Engine& e, SDL_Window* w) : e_(e), input_(w), renderer_(w) {
+  Attached(Engine& e, const Window& w) : e_(e), input_(w.window), renderer_(w.window, w.desktop.get()) {
+    input_.set_desktop(w.desktop.get());
     e_.set_input_source(&input_);
     e_.set_renderer(&renderer_);
     services::set_rumble_handler([this] { input_.rumble(); });
@@ -99,15 +133,15 @@ class Attached {
   }
   Attached(const Attached&) = delete;
   Attached& operator=(const Attached&) = delete;
-  GlRenderer& renderer() { return renderer_; }
+  GlRenderer& renderer() { return renderer_.gl(); }
 
  private:
   Engine& e_;
   SdlInput input_;
-  GlRenderer renderer_;
+  WindowRenderer renderer_;
 };
 
-std::unique_ptr<Attached> attach(Engine& e, SDL_Window* w, std::ostream& err) {
+std::unique_ptr<Attached> attach(Engine& e, const Window& w, std::ostream& err) {
   try {
     return std::make_unique<Attached>(e, w);
   } catch (const std::runtime_error& ex) {
@@ -154,9 +188,9 @@ void show_error_box(const std::string& text) {
 
 int run_windowed(Session& s, const RunOptions& o, std::ostream& err) {
   Window win;
-  if (int status = open_window(win, o, err)) return status;
+  if (int status = open_window(win, o, s.prefs.get(), err)) return status;
   Engine& e = *s.engine;
-  auto attached = attach(e, win.window, err);
+  auto attached = attach(e, win, err);
   if (!attached) return 2;
   // The player closes full-screen ads with their close button here; scripts
   // keep the timed close, so they reach the same state as headless runs.
@@ -183,8 +217,8 @@ int run_windowed(Session& s, const RunOptions& o, std::ostream& err) {
 
 int run_windowed_autoplay(Session& s, const RunOptions& o, std::ostream& out, std::ostream& err) {
   Window win;
-  if (int status = open_window(win, o, err)) return status;
-  auto attached = attach(*s.engine, win.window, err);
+  if (int status = open_window(win, o, s.prefs.get(), err)) return status;
+  auto attached = attach(*s.engine, win, err);
   if (!attached) return 2;
   // A player closes full-screen ads with their close button; so does the pilot.
   ads::NetworkSettings network = ads::settings();
@@ -208,8 +242,8 @@ int run_windowed_autoplay(Session& s, const RunOptions& o, std::ostream& out, st
 int run_windowed_script(Session& s, std::istream& script, std::ostream& out, std::ostream& err,
                         const RunOptions& o) {
   Window win;
-  if (int status = open_window(win, o, err)) return status;
-  auto attached = attach(*s.engine, win.window, err);
+  if (int status = open_window(win, o, s.prefs.get(), err)) return status;
+  auto attached = attach(*s.engine, win, err);
   if (!attached) return 2;
   // Scripts run as fast as they can: waiting for the screen would only slow them.
   SDL_GL_SetSwapInterval(0);
