@@ -1,7 +1,9 @@
-// The interface's theme on the shipped home screen in a window: buttons are
-// rounded, and a held button looks pressed (darker, sunk with its label).
+// The interface's theme on the shipped screens in a window: buttons are
+// rounded, a held button looks pressed (darker, sunk with its label), and the
+// menus stand in the garage's showroom, not on a flat colour.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "platform/render/window_shot.hpp"
@@ -66,6 +68,22 @@ TEST(UiTheme, AHeldButtonLooksPressedAndItsCornersAreRound) {
   // A square button would fill its corner pixel as it fills its face.
   const Rgb face = rest.at(kX0 + 20, kY0 + 20), corner = rest.at(kX0 + 1, kY0 + 1);
   EXPECT_GT(face.b - corner.b, 40) << "the corner is not rounded: " << corner.r << "," << corner.g << "," << corner.b;
+}
+
+TEST(UiTheme, TheMenusShowTheShowroomBehindThem) {
+  for (const char* screen : {"", "press Canvas/Home/PlayButton\nseconds 0.5\n"}) {
+    const Shot s = home(screen);
+    if (s.no_gl()) GTEST_SKIP() << "no GL context here: " << s.err;
+    ASSERT_EQ(s.status, 0) << s.err;
+    ASSERT_EQ(s.w, 1280);
+    // The back wall high up, the floor low down, and the blue car parked on the left.
+    const Mean wall = mean(s, 600, 8, 680, 24), floor = mean(s, 600, 700, 680, 716);
+    EXPECT_GT(std::abs((wall.r + wall.g + wall.b) - (floor.r + floor.g + floor.b)), 20)
+        << "wall and floor look alike: a flat backdrop (" << screen << ")";
+    const Mean car = mean(s, 130, 295, 230, 325);
+    EXPECT_GT(car.b - car.r, 25) << "no blue car parked behind the screen (" << screen << "): " << car.r << ","
+                                 << car.g << "," << car.b;
+  }
 }
 
 }  // namespace
