@@ -18,6 +18,7 @@
 #include "platform/render/primitive_mesh.hpp"
 #include "platform/render/quality_levels.hpp"
 #include "platform/render/scene_settings.hpp"
+#include "platform/vehicle/vehicle.hpp"
 
 namespace nl::gl {
 namespace {
@@ -26,6 +27,12 @@ namespace {
 constexpr Color kBackdrop{0.05f, 0.06f, 0.08f, 1};
 // A mesh with no material draws in a light grey, like an unpainted model.
 constexpr Color kUnpainted{0.8f, 0.8f, 0.8f, 1};
+// With no sky material: an even grey light from all around.
+constexpr glm::vec3 kPlainAmbient{0.35f};
+// How much of the sky's and the land's colour lights a face turned to them.
+constexpr float kSkyLight = 0.5f, kGroundLight = 0.6f;
+// The shadowed square sits this far ahead of the camera, over what it looks at.
+constexpr float kShadowAhead = ShadowMap::kReach * 0.7f;
 
 glm::vec3 rgb(Color c) { return {c.r, c.g, c.b}; }
 
@@ -126,23 +133,21 @@ void ScenePass::draw(Engine& engine, glm::vec2 size, TextureCache& textures) {
     to_sun = -sun->object().forward();
     sun_color = rgb(sun->color) * sun->intensity;
   }
-  const glm::vec3 ambient = sky ? (rgb(sky->color) + rgb(sky->color2)) * 0.2f : glm::vec3(0.35f);
 
   LitFrame frame;
   frame.view_proj = view_proj;
   frame.to_sun = to_sun;
   frame.sun_color = sun_color;
-  frame.ambient = ambient;
+  // Hemisphere light: the sky's own colours from above, the land's bounce from below.
+  frame.sky_ambient = sky ? (rgb(sky->color) + rgb(sky->color2)) * (0.5f * kSkyLight) : kPlainAmbient;
+  frame.ground_ambient = sky ? rgb(sky->ground_color) * kGroundLight : kPlainAmbient;
   frame.camera = eye;
   frame.ahead = ahead;
   frame.fog = RenderSettings::fog;
   frame.fog_color = rgb(RenderSettings::fog_color);
   frame.fog_start = fog_start;
   frame.fog_end = fog_end;
-  lit_.begin_frame(frame);
-  glActiveTexture(GL_TEXTURE0);
-  set_filter(quality.texture_filter, quality.anisotropy);
-  glBindSampler(0, sampler_);
+  const bool shadowed = quality.shadow_map_size > 0;
 
   // What hides everything behind it can go first, nearest first, with no
   // blending; what lets the scene through is blended last, in the walk's order.
@@ -156,11 +161,13 @@ void ScenePass::draw(Engine& engine, glm::vec2 size, TextureCache& textures) {
   auto paint = [&](bool instanced, const Material* mat, Color unpainted) -> const LitProgram& {
     GLuint tex = 0;
     if (mat && !mat->texture.empty()) tex = textures.get(mat->texture).id;
-    const LitProgram& p = lit_.get(instanced, tex != 0);
+    const LitProgram& p = lit_.get(instanced, tex != 0, shadowed);
     if (in_use != &p) p.program.use();
     in_use = &p;
     const Color c = mat ? mat->color : unpainted;
     glUniform4f(p.color, c.r, c.g, c.b, c.a);
+    const Color glow = mat ? mat->emission : Color{0, 0, 0, 1};
+    glUniform3f(p.emission, glow.r, glow.g, glow.b);
     if (tex) {
       glBindTexture(GL_TEXTURE_2D, tex);
       glUniform2f(p.uv_offset, mat->main_texture_offset.x, mat->main_texture_offset.y);
@@ -178,20 +185,32 @@ void ScenePass::draw(Engine& engine, glm::vec2 size, TextureCache& textures) {
     const Material* material = nullptr;
     Color unpainted;
     float reach = 0;
+    bool casts = true;  // stands in the sun's way (what lies flat on the land does not)
   };
   std::vector<Draw> solid, see_through;
   const Sight sight(view_proj, eye, ahead, RenderSettings::fog, fog_end,
                     glm::determinant(glm::mat3(view)) < 0);
-  auto add = [&](const MeshBuffer& m, const glm::mat4& model, const Material* mat, Color unpainted) {
+  // Shadow casters are gathered apart: the sun sees what the camera may not.
+  std::vector<Draw> casters;
+  const glm::vec3 flat_ahead = glm::length(glm::vec2(ahead.x, ahead.z)) > 0.01f
+                                   ? glm::normalize(glm::vec3(ahead.x, 0, ahead.z))
+                                   : glm::vec3(0, 0, 1);
+  const glm::vec3 shadow_focus = glm::vec3(eye.x, 0, eye.z) + flat_ahead * kShadowAhead;
+  auto add = [&](const MeshBuffer& m, const glm::mat4& model, const Material* mat, Color unpainted, bool casts) {
     const glm::vec3 centre = glm::vec3(model * glm::vec4(m.centre(), 1));
     const float radius = m.radius() * max_scale(model);
+    const bool is_opaque = opaque(mat, unpainted);
+    // Land bigger than the shadowed square itself is what shadows fall on.
+    if (shadowed && casts && is_opaque && radius < ShadowMap::kReach)
+      casters.push_back({&m, nullptr, model, mat, unpainted, 0, true});
     if (!sight.sees(centre, radius)) return;
     const float reach = glm::distance(centre, eye) + radius;
-    (opaque(mat, unpainted) ? solid : see_through).push_back({&m, nullptr, model, mat, unpainted, reach});
+    (is_opaque ? solid : see_through).push_back({&m, nullptr, model, mat, unpainted, reach, casts});
   };
 
   roads_.drop_stale();
   scatters_.drop_stale();
+  blobs_.clear();
   for (const auto& root : engine.roots()) {
     for_each_active(*root, [&](SceneObject& o) {
       if (const SceneryScatter* scatter = first_enabled<SceneryScatter>(o)) {
@@ -199,19 +218,57 @@ void ScenePass::draw(Engine& engine, glm::vec2 size, TextureCache& textures) {
         const float reach = glm::distance(glm::vec3(b), eye) + b.w;
         solid.push_back({nullptr, scatter, glm::mat4(1), nullptr, kUnpainted, reach});
         see_through.push_back({nullptr, scatter, glm::mat4(1), nullptr, kUnpainted, reach});
+        if (shadowed) casters.push_back({nullptr, scatter, glm::mat4(1), nullptr, kUnpainted, 0, true});
       }
       if (const RoadMesh* road = first_enabled<RoadMesh>(o)) {
         const glm::mat4 model = o.world_matrix();
-        for (const RoadMeshes::Part& part : roads_.parts(*road)) add(*part.mesh, model, part.material, part.color);
+        for (const RoadMeshes::Part& part : roads_.parts(*road))
+          add(*part.mesh, model, part.material, part.color, false);
       }
+      if (!shadowed && first_enabled<VehicleController>(o)) blobs_.add(o);
       const MeshRenderer* mr = first_enabled<MeshRenderer>(o);
       if (!mr) return;
       const MeshBuffer* m = mesh(mr->mesh);
       if (!m) return;
       const glm::mat4 model = o.world_matrix();
-      add(*m, model, mr->material().get(), kUnpainted);
+      add(*m, model, mr->material().get(), kUnpainted, true);
     });
   }
+
+  if (shadowed) {
+    frame.light_view_proj = shadow_.begin(quality.shadow_map_size, shadow_focus, to_sun);
+    frame.shadow_offset = 3 * ShadowMap::kReach / static_cast<float>(quality.shadow_map_size);
+    // The sun's view: everything in the map's box, however far from the camera.
+    const Sight sun_sight(frame.light_view_proj, shadow_focus + to_sun * ShadowMap::kDepth, -to_sun, false, 0, false);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_BLEND);
+    const Program& single = shadow_.program(false);
+    for (const Draw& c : casters) {
+      if (c.scatter) {
+        scatters_.draw(
+            *c.scatter, sun_sight, quality.scenery_density, true,
+            [&](const Material* mat) { return opaque(mat, kUnpainted); },
+            [&](const Material*) { shadow_.program(true).use(); });
+        continue;
+      }
+      const glm::vec3 centre = glm::vec3(c.model * glm::vec4(c.mesh->centre(), 1));
+      if (!sun_sight.sees(centre, c.mesh->radius() * max_scale(c.model))) continue;
+      single.use();
+      glUniformMatrix4fv(shadow_.model_uniform(), 1, GL_FALSE, glm::value_ptr(c.model));
+      c.mesh->draw();
+    }
+    glFrontFace(GL_CCW);
+    shadow_.end();
+  }
+  lit_.begin_frame(frame);
+  if (shadowed) {
+    glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+    glBindTexture(GL_TEXTURE_2D, shadow_.texture());
+  }
+  glActiveTexture(GL_TEXTURE0);
+  set_filter(quality.texture_filter, quality.anisotropy);
+  glBindSampler(0, sampler_);
   // Stable: shapes that end equally far keep the walk's order, as coplanar ones need.
   std::stable_sort(solid.begin(), solid.end(), [](const Draw& a, const Draw& b) { return a.reach < b.reach; });
 
@@ -244,9 +301,12 @@ void ScenePass::draw(Engine& engine, glm::vec2 size, TextureCache& textures) {
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
   draw_all(solid, true);
+  blobs_.draw(view_proj, eye, ahead, fog_line(frame));
+  in_use = nullptr;
 
   if (sky) {
-    sky_.draw(view_proj, eye, near_clip, far_clip, rgb(sky->color), rgb(sky->color2));
+    sky_.draw(view_proj, eye, near_clip, far_clip, rgb(sky->color), rgb(sky->color2),
+              RenderSettings::fog ? rgb(RenderSettings::fog_color) : rgb(sky->color2));
     in_use = nullptr;
   }
 
@@ -255,6 +315,11 @@ void ScenePass::draw(Engine& engine, glm::vec2 size, TextureCache& textures) {
   draw_all(see_through, false);
   glFrontFace(GL_CCW);
   glBindSampler(0, 0);  // the UI's pictures keep their own filtering
+  if (shadowed) {
+    glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+  }
   glBindVertexArray(0);
   glDisable(GL_BLEND);
   glDisable(GL_DEPTH_TEST);

@@ -15,12 +15,14 @@ uniform vec3 u_eye;
 uniform float u_radius;
 uniform vec3 u_zenith;
 uniform vec3 u_horizon;
+uniform vec3 u_fog;
 out vec3 v_rgb;
 void main() {
   float y = a_dir.y;
   v_rgb = mix(u_horizon, u_zenith, pow(clamp(y, 0.0, 1.0), 0.6));
-  // Below the horizon the ground colour is the horizon's, a little darker.
-  if (y < 0.0) v_rgb = u_horizon * mix(1.0, 0.8, clamp(-y * 4.0, 0.0, 1.0));
+  // Below the horizon is land too far to draw, which the fog has hidden
+  // wholly: the fog's colour, so the fogged ground runs on into it without a seam.
+  if (y < 0.0) v_rgb = u_fog;
   gl_Position = u_view_proj * vec4(u_eye + a_dir * u_radius, 1.0);
 }
 )";
@@ -45,6 +47,7 @@ Sky::Sky() : program_(kVertex, kFragment) {
   radius_ = program_.uniform("u_radius");
   zenith_ = program_.uniform("u_zenith");
   horizon_ = program_.uniform("u_horizon");
+  fog_ = program_.uniform("u_fog");
   std::vector<float> dirs;
   std::vector<unsigned> indices;
   constexpr int kRingCount = static_cast<int>(std::size(kRings));
@@ -85,7 +88,7 @@ Sky::~Sky() {
 }
 
 void Sky::draw(const glm::mat4& view_proj, glm::vec3 eye, float near_clip, float far_clip, glm::vec3 zenith,
-               glm::vec3 horizon) const {
+               glm::vec3 horizon, glm::vec3 fog) const {
   // Any radius between the planes shows the same directions; every fragment
   // is moved to the far plane, where the depth test keeps it only on bare pixels.
   glDepthRange(1, 1);
@@ -97,6 +100,7 @@ void Sky::draw(const glm::mat4& view_proj, glm::vec3 eye, float near_clip, float
   glUniform1f(radius_, std::sqrt(near_clip * far_clip));
   glUniform3fv(zenith_, 1, glm::value_ptr(zenith));
   glUniform3fv(horizon_, 1, glm::value_ptr(horizon));
+  glUniform3fv(fog_, 1, glm::value_ptr(fog));
   glBindVertexArray(vao_);
   glDrawElements(GL_TRIANGLES, count_, GL_UNSIGNED_INT, nullptr);
   glDepthMask(GL_TRUE);

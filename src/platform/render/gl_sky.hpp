@@ -18,13 +18,14 @@ class Sky {
   Sky(const Sky&) = delete;
   Sky& operator=(const Sky&) = delete;
 
-  /// Draws where the depth is still the cleared far plane; leaves depth writes on.
+  /// Draws where the depth is still the cleared far plane; leaves depth
+  /// writes on. The horizon fades into `fog`, as the land does far away.
   void draw(const glm::mat4& view_proj, glm::vec3 eye, float near_clip, float far_clip, glm::vec3 zenith,
-            glm::vec3 horizon) const;
+            glm::vec3 horizon, glm::vec3 fog) const;
 
  private:
   Program program_;
-  GLint view_proj_, eye_, radius_, zenith_, horizon_;
+  GLint view_proj_, eye_, radius_, zenith_, horizon_, fog_;
   GLuint vao_ = 0, vbo_ = 0, ebo_ = 0;
   GLsizei count_ = 0;
 };

@@ -22,7 +22,7 @@ struct QualityLevel {
   float draw_distance;
   /// The share of each scenery scatter's placements drawn, spread evenly along its list.
   float scenery_density;
-  /// Shadow map size in texels (0: none). Nothing draws shadows yet.
+  /// The sun's shadow map, texels square; 0: no map, a soft patch of shade under each vehicle instead.
   int shadow_map_size;
   /// The level's own anti-aliasing value (see QualitySettings::anti_aliasing).
   int anti_aliasing;
@@ -38,7 +38,7 @@ inline constexpr int kQualityLevels = 6;
 inline constexpr std::array<QualityLevel, kQualityLevels> kQualityTable{{
     {"lowest", 0.4f, 0.3f, 0, 0, TextureFilter::Bilinear, 1, 0.5f},
     {"very low", 0.6f, 0.5f, 0, 0, TextureFilter::Mipmapped, 1, 0.7f},
-    {"low", 0.8f, 0.75f, 512, 0, TextureFilter::Trilinear, 1, 0.85f},
+    {"low", 0.8f, 0.75f, 0, 0, TextureFilter::Trilinear, 1, 0.85f},
     {"medium", 1.0f, 1.0f, 1024, 0, TextureFilter::Trilinear, 1, 1.0f},
     {"high", 1.25f, 1.0f, 2048, 2, TextureFilter::Anisotropic, 4, 1.0f},
     {"highest", 1.5f, 1.0f, 4096, 4, TextureFilter::Anisotropic, 8, 1.0f},

@@ -38,6 +38,8 @@ NL_REGISTER_TYPE(Light) { t.field("color", &Light::color).field("intensity", &Li
 NL_REGISTER_TYPE(Material) {
   t.field("color", &Material::color)
       .field("color2", &Material::color2)
+      .field("ground_color", &Material::ground_color)
+      .field("emission", &Material::emission)
       .field("texture", &Material::texture)
       .field("main_texture_offset", &Material::main_texture_offset)
       .field("main_texture_scale", &Material::main_texture_scale);

@@ -26,11 +26,15 @@ class Light : public Component {
 };
 
 /// A material as an asset in the scene (an object carrying it is referred to
-/// by path). Skies are materials too: `color` is the zenith, `color2` the horizon.
+/// by path). Skies are materials too: `color` is the zenith, `color2` the
+/// horizon, `ground_color` the land's light bounced up onto what stands on it.
 class Material : public Component {
  public:
   Color color;
   Color color2{0.8f, 0.85f, 0.9f, 1.0f};
+  Color ground_color{0.45f, 0.42f, 0.38f, 1.0f};
+  /// Light of its own (lamps): shows in shadow and at night alike.
+  Color emission{0, 0, 0, 1};
   std::string texture;  // under the content root's images/
   glm::vec2 main_texture_offset{0, 0};
   glm::vec2 main_texture_scale{1, 1};

@@ -120,7 +120,7 @@ TEST(GameScreens, EachEnvironmentHasItsOwnSkyAndGround) {
          return lo > 200 && hi - lo < 40;
        }},
   }};
-  std::array<Rgb, 3> sky{};
+  std::array<Rgb, 3> sky{}, ground{};
   for (int env = 0; env < 3; ++env) {
     SCOPED_TRACE("environment " + std::to_string(env));
     SHOOT_OR_SKIP(shot, "pref-int Season_Level " + std::to_string(env) +
@@ -133,16 +133,21 @@ TEST(GameScreens, EachEnvironmentHasItsOwnSkyAndGround) {
     const Rgb road = shot.at(420, 690);
     const int lo = std::min({road.r, road.g, road.b}), hi = std::max({road.r, road.g, road.b});
     EXPECT_TRUE(hi - lo < 20 && lo > 25 && hi < 130) << "no road: " << road.r << "," << road.g << "," << road.b;
-    // Most of a patch left of the road, below the horizon (a tree may stand in part of it).
+    // Most of a sunlit patch left of the road, near the camera (a tree's shadow falls further up).
     const Ground& g = grounds[static_cast<std::size_t>(env)];
-    const Rgb c = shot.at(150, 600);
-    EXPECT_GT(shot.count(130, 590, 170, 610, g.is), 600)
+    const Rgb c = shot.at(200, 675);
+    EXPECT_GT(shot.count(180, 665, 220, 685, g.is), 600)
         << "the ground beside the road is not " << g.looks << ": " << c.r << "," << c.g << "," << c.b;
+    ground[static_cast<std::size_t>(env)] = c;
   }
   auto differ = [](Rgb a, Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 30; };
   EXPECT_TRUE(differ(sky[0], sky[1])) << "forest and desert skies look alike";
   EXPECT_TRUE(differ(sky[1], sky[2])) << "desert and snow skies look alike";
   EXPECT_TRUE(differ(sky[0], sky[2])) << "forest and snow skies look alike";
+  for (int a = 0; a < 3; ++a)
+    for (int b = a + 1; b < 3; ++b)
+      EXPECT_TRUE(differ(ground[static_cast<std::size_t>(a)], ground[static_cast<std::size_t>(b)]))
+          << "environments " << a << " and " << b << " have grounds alike";
 }
 
 }  // namespace

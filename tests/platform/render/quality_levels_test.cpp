@@ -57,7 +57,8 @@ int copies(const Shot& s) {
   bool in = false;
   for (int x = 0; x < kW; ++x) {
     const Rgb c = s.at(x, 180);
-    const bool green = c.g > 100 && c.r < 80 && c.b < 80;
+    // Lit or turned from the sun, a copy is some green; the sky is blue and the fog yellow.
+    const bool green = c.g > 40 && c.g > c.r + 30 && c.g > c.b + 30;
     runs += green && !in ? 1 : 0;
     in = green;
   }

@@ -85,8 +85,9 @@ struct Sample {
 };
 
 bool is_sky(Rgb c) { return near(c, kSky, 14); }
-// Below the horizon the sky darkens towards the ground; still blue.
 bool is_blue(Rgb c) { return c.b > 150 && c.r < 90 && c.g < 130; }
+// Below the horizon the sky is the fog's colour (yellow here): land too far to draw.
+bool is_far_land(Rgb c) { return c.r > 180 && c.g > 180 && c.b < 90; }
 bool is_red(Rgb c) { return c.r > 150 && c.g < 40 && c.b < 40; }
 bool is_green(Rgb c) { return c.g > 120 && c.r < 40 && c.b < 40; }
 bool is_yellow(Rgb c) { return c.r > 220 && c.g > 220 && c.b < 40; }
@@ -161,8 +162,8 @@ TEST(Screenshot, ScatterDrawsItsPrefabAtEachPlacement) {
                            {"the left copy's top", 226, 164, is_green},
                            {"the right copy's body", 418, 212, is_red},
                            // Turned a quarter: its narrow side faces the camera.
-                           {"beside the turned right copy", 430, 212, is_blue},
-                           {"between the near copies", 320, 212, is_blue},
+                           {"beside the turned right copy", 430, 212, is_far_land},
+                           {"between the near copies", 320, 212, is_far_land},
                            {"the far, three times larger copy's body", 320, 170, is_red},
                            {"the far copy's top", 320, 123, is_green},
                            {"where the copy past the fog's end stands", 356, 176, is_sky},
