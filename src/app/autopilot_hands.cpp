@@ -1,6 +1,7 @@
 #include "app/autopilot_hands.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 
@@ -12,6 +13,7 @@
 #include "platform/render/ui_layout.hpp"
 #include "platform/render/ui_pointer.hpp"
 #include "platform/ui/ui.hpp"
+#include "platform/vehicle/drive_bindings.hpp"
 #include "platform/vehicle/vehicle.hpp"
 
 namespace nl::app {
@@ -57,8 +59,8 @@ class ScreenHands final : public Hands {
   }
 
   void drive(VehicleController& v, const Pedals& p) override {
-    hold(Key::Up, p.throttle > 0.5f);
-    hold(Key::Down, brake_.next(p.brake));
+    hold(DriveAction::Gas, p.throttle > 0.5f);
+    hold(DriveAction::Brake, brake_.next(p.brake));
     // The wheels turn toward full lock while a key is held and back while
     // none is: hold one while they are short of where the pilot wants them,
     // as a player watching the car's nose would.
@@ -67,14 +69,15 @@ class ScreenHands final : public Hands {
     int dir = 0;
     if (p.steer > now) dir = p.steer > 0 ? 1 : 0;
     if (p.steer < now) dir = p.steer < 0 ? -1 : 0;
-    hold(Key::Right, dir > 0);
-    hold(Key::Left, dir < 0);
-    hold(Key::N, p.boost > 1.0f);
-    hold(Key::Space, p.handbrake > 0.5f);
+    hold(DriveAction::SteerRight, dir > 0);
+    hold(DriveAction::SteerLeft, dir < 0);
+    hold(DriveAction::Nitro, p.boost > 1.0f);
+    hold(DriveAction::Handbrake, p.handbrake > 0.5f);
   }
 
   void let_go() override {
-    for (Key k : {Key::Up, Key::Down, Key::Left, Key::Right, Key::N, Key::Space}) hold(k, false);
+    for (Key k : bound_)
+      if (k != Key::Count) hold(k, false);
   }
 
   void tend() override {
@@ -140,6 +143,19 @@ class ScreenHands final : public Hands {
     if (r.empty()) return std::nullopt;
     return r;
   }
+  // The player's own keys: the first the bindings give the action, else its
+  // first pad button (an action on axes alone is not pressed).
+  void hold(DriveAction a, bool down) {
+    const DriveBindings& b = DriveBindings::current();
+    const std::size_t i = static_cast<std::size_t>(a);
+    std::optional<Key> k;
+    if (!b.keys[i].empty()) k = b.keys[i].front();
+    for (const PadControl& c : b.pad[i])
+      if (!k && c.button) k = c.button;
+    if (!k) return;
+    bound_[i] = *k;
+    hold(*k, down);
+  }
   void hold(Key k, bool down) {
     bool& was = held_[static_cast<std::size_t>(k)];
     if (was == down) return;
@@ -153,6 +169,11 @@ class ScreenHands final : public Hands {
   std::uint64_t frame_ = 0, next_ad_click_ = 0;
   Pulse brake_;
   bool held_[static_cast<std::size_t>(Key::Count)] = {};
+  std::array<Key, kDriveActions> bound_ = [] {
+    std::array<Key, kDriveActions> a;
+    a.fill(Key::Count);
+    return a;
+  }();
 };
 
 }  // namespace

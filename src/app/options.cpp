@@ -71,7 +71,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   RunOptions& o = cl.options;
   CLI::App app{"Nitro Lane, an arcade driving game", "nitrolane"};
 
-  std::string data_dir, content, autoplay, consent, script, ad_fill, remote, screenshot, size;
+  std::string data_dir, config_dir, content, autoplay, consent, script, ad_fill, remote, screenshot, size;
   int level = 0, env = 0, vehicle = 0, difficulty = 0, memory_mb = 0, frame_hz = 0, max_fps = 0;
   double max_game_seconds = 0, ad_latency = 0;
   std::uint64_t frames = 0;
@@ -81,6 +81,10 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   app.add_flag("--prefs", o.prefs, "print every saved value as one JSON object and exit");
   app.add_flag("--headless", o.headless, "no window, no sound device, fixed frame time");
   auto* data_dir_opt = app.add_option("--data-dir", data_dir, "saves and logs")->check(kNotEmpty)->type_name("DIR");
+  auto* config_dir_opt =
+      app.add_option("--config-dir", config_dir, "controls.json (default: the --data-dir given, else $XDG_CONFIG_HOME/nitrolane)")
+          ->check(kNotEmpty)
+          ->type_name("DIR");
   auto* content_opt =
       app.add_option("--content", content, "scenes, prefabs, config and assets")->check(kNotEmpty)->type_name("DIR");
   auto* autoplay_opt = app.add_option("--autoplay", autoplay, "the autopilot plays through the menus and a level")
@@ -156,6 +160,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
 
   auto given = [](const CLI::Option* opt) { return opt->count() > 0; };
   if (given(data_dir_opt)) o.data_dir = data_dir;
+  if (given(config_dir_opt)) o.config_dir = config_dir;
   if (given(content_opt)) o.content = content;
   if (given(autoplay_opt)) o.autoplay = autoplay == "career" ? AutoplayMode::Career : AutoplayMode::Race;
   if (given(level_opt)) o.level = level;

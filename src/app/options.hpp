@@ -22,6 +22,9 @@ struct RunOptions {
   bool prefs = false;
   bool headless = false;
   std::optional<std::filesystem::path> data_dir;
+  /// Where controls.json is; without it the --data-dir given, else the
+  /// config home (a run on a data dir of its own keeps its controls there too).
+  std::optional<std::filesystem::path> config_dir;
   std::optional<std::filesystem::path> content;
 
   std::optional<AutoplayMode> autoplay;

@@ -5,11 +5,20 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace nl::app {
 namespace {
 
 std::optional<Key> map_key(SDL_Keycode k) {
+  // Letters and digits a player may bind that have no other use.
+  static constexpr Key kLetters[26] = {Key::A, Key::B, Key::C, Key::D, Key::E, Key::F, Key::G, Key::H, Key::I,
+                                       Key::J, Key::K, Key::L, Key::M, Key::N, Key::O, Key::P, Key::Q, Key::R,
+                                       Key::S, Key::T, Key::U, Key::V, Key::W, Key::X, Key::Y, Key::Z};
+  static constexpr Key kDigits[10] = {Key::Num0, Key::Num1, Key::Num2, Key::Num3, Key::Num4,
+                                      Key::Num5, Key::Num6, Key::Num7, Key::Num8, Key::Num9};
+  if (k >= SDLK_a && k <= SDLK_z) return kLetters[k - SDLK_a];
+  if (k >= SDLK_0 && k <= SDLK_9) return kDigits[k - SDLK_0];
   switch (k) {
     case SDLK_ESCAPE:
     case SDLK_AC_BACK:
@@ -22,25 +31,19 @@ std::optional<Key> map_key(SDL_Keycode k) {
       return Key::Left;
     case SDLK_RIGHT:
       return Key::Right;
-    case SDLK_w:
-      return Key::W;
-    case SDLK_a:
-      return Key::A;
-    case SDLK_s:
-      return Key::S;
-    case SDLK_d:
-      return Key::D;
     case SDLK_SPACE:
       return Key::Space;
     case SDLK_LSHIFT:
     case SDLK_RSHIFT:
       return Key::Shift;
-    case SDLK_n:
-      return Key::N;
-    case SDLK_c:
-      return Key::C;
-    case SDLK_r:
-      return Key::R;
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+      return Key::Ctrl;
+    case SDLK_LALT:
+    case SDLK_RALT:
+      return Key::Alt;
+    case SDLK_TAB:
+      return Key::Tab;
     case SDLK_RETURN:
     case SDLK_KP_ENTER:
       return Key::Enter;
@@ -57,8 +60,9 @@ std::optional<Key> map_pad_button(Uint8 b) {
   switch (b) {
     case SDL_CONTROLLER_BUTTON_BACK:
     case SDL_CONTROLLER_BUTTON_B:
-    case SDL_CONTROLLER_BUTTON_START:
       return Key::Back;
+    case SDL_CONTROLLER_BUTTON_START:  // the back key too, through the pause binding
+      return Key::PadStart;
     case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
       return Key::ShoulderLeft;
     case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
@@ -75,6 +79,8 @@ std::optional<Key> map_pad_button(Uint8 b) {
       return Key::PadA;
     case SDL_CONTROLLER_BUTTON_X:
       return Key::PadX;
+    case SDL_CONTROLLER_BUTTON_Y:
+      return Key::PadY;
     default:
       return std::nullopt;
   }
@@ -144,12 +150,17 @@ void SdlInput::on_window_event(const SDL_WindowEvent& w, Input& input) {
 void SdlInput::update_axes(Input& input) const {
   if (!pad_) return;
   if (AdPointer::covering()) {
-    input.set_axes(0, 0);
+    input.release_pad_axes();
     return;
   }
-  float steer = axis(pad_, SDL_CONTROLLER_AXIS_LEFTX);
-  float throttle = axis(pad_, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) - axis(pad_, SDL_CONTROLLER_AXIS_TRIGGERLEFT);
-  input.set_axes(steer, throttle);
+  static constexpr std::pair<SDL_GameControllerAxis, PadAxis> kAxes[] = {
+      {SDL_CONTROLLER_AXIS_LEFTX, PadAxis::LeftX},
+      {SDL_CONTROLLER_AXIS_LEFTY, PadAxis::LeftY},
+      {SDL_CONTROLLER_AXIS_RIGHTX, PadAxis::RightX},
+      {SDL_CONTROLLER_AXIS_RIGHTY, PadAxis::RightY},
+      {SDL_CONTROLLER_AXIS_TRIGGERLEFT, PadAxis::TriggerLeft},
+      {SDL_CONTROLLER_AXIS_TRIGGERRIGHT, PadAxis::TriggerRight}};
+  for (const auto& [from, to] : kAxes) input.set_pad_axis(to, axis(pad_, from));
 }
 
 void SdlInput::poll(Engine& engine, Input& input) {
@@ -185,7 +196,7 @@ void SdlInput::poll(Engine& engine, Input& input) {
         if (pad_ && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad_)) == ev.cdevice.which) {
           SDL_GameControllerClose(pad_);
           pad_ = nullptr;
-          input.set_axes(0, 0);
+          input.release_pad_axes();
         }
         break;
       case SDL_CONTROLLERBUTTONDOWN:

@@ -1,7 +1,7 @@
 #pragma once
 // The window's events as the engine's input: keys, the mouse as the
-// pointer and its wheel, a gamepad's buttons (B, Start and Back are the back
-// key) and driving axes, and the close button.
+// pointer and its wheel, a gamepad's buttons (B and Back are the back key,
+// Start is through the pause binding) and axes, and the close button.
 // The test ads come first: a press on one, and anything while a full-screen
 // ad covers the screen, never reaches the game (key releases excepted, so
 // nothing stays held).

@@ -1,6 +1,7 @@
 #include "app/sdl_screen.hpp"
 
 #include <cmath>
+#include <string_view>
 
 namespace nl::app {
 namespace {
@@ -8,27 +9,42 @@ namespace {
 Sint32 coord(float v) { return static_cast<Sint32>(std::lround(v)); }
 
 // The keys a player would press for each of the game's keys (the first of
-// each pair the window maps); the back key and the shoulders come from a pad.
+// each pair the window maps).
 SDL_Keycode keycode(Key k) {
+  // Letters and digits are their own keycodes.
+  if (const std::string_view name = key_name(k); name.size() == 1) return static_cast<SDL_Keycode>(name[0]);
   switch (k) {
     case Key::Back: return SDLK_ESCAPE;
     case Key::Up: return SDLK_UP;
     case Key::Down: return SDLK_DOWN;
     case Key::Left: return SDLK_LEFT;
     case Key::Right: return SDLK_RIGHT;
-    case Key::W: return SDLK_w;
-    case Key::A: return SDLK_a;
-    case Key::S: return SDLK_s;
-    case Key::D: return SDLK_d;
     case Key::Space: return SDLK_SPACE;
     case Key::Shift: return SDLK_LSHIFT;
-    case Key::N: return SDLK_n;
-    case Key::C: return SDLK_c;
-    case Key::R: return SDLK_r;
+    case Key::Ctrl: return SDLK_LCTRL;
+    case Key::Alt: return SDLK_LALT;
+    case Key::Tab: return SDLK_TAB;
     case Key::Enter: return SDLK_RETURN;
     case Key::F3: return SDLK_F3;
     case Key::F11: return SDLK_F11;
     default: return SDLK_UNKNOWN;
+  }
+}
+
+// The gamepad's buttons for the game's pad keys.
+SDL_GameControllerButton pad_button(Key k) {
+  switch (k) {
+    case Key::ShoulderLeft: return SDL_CONTROLLER_BUTTON_LEFTSHOULDER;
+    case Key::ShoulderRight: return SDL_CONTROLLER_BUTTON_RIGHTSHOULDER;
+    case Key::PadUp: return SDL_CONTROLLER_BUTTON_DPAD_UP;
+    case Key::PadDown: return SDL_CONTROLLER_BUTTON_DPAD_DOWN;
+    case Key::PadLeft: return SDL_CONTROLLER_BUTTON_DPAD_LEFT;
+    case Key::PadRight: return SDL_CONTROLLER_BUTTON_DPAD_RIGHT;
+    case Key::PadA: return SDL_CONTROLLER_BUTTON_A;
+    case Key::PadX: return SDL_CONTROLLER_BUTTON_X;
+    case Key::PadY: return SDL_CONTROLLER_BUTTON_Y;
+    case Key::PadStart: return SDL_CONTROLLER_BUTTON_START;
+    default: return SDL_CONTROLLER_BUTTON_INVALID;
   }
 }
 
@@ -81,10 +97,9 @@ void SdlScreen::wheel(glm::vec2 p, float notches) {
 
 void SdlScreen::key(Key k, bool down) {
   SDL_Event ev{};
-  if (k == Key::ShoulderLeft || k == Key::ShoulderRight) {
+  if (const SDL_GameControllerButton b = pad_button(k); b != SDL_CONTROLLER_BUTTON_INVALID) {
     ev.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
-    ev.cbutton.button = static_cast<Uint8>(k == Key::ShoulderLeft ? SDL_CONTROLLER_BUTTON_LEFTSHOULDER
-                                                                  : SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+    ev.cbutton.button = static_cast<Uint8>(b);
     ev.cbutton.state = down ? SDL_PRESSED : SDL_RELEASED;
     push(ev);
     return;

@@ -15,6 +15,7 @@
 #include "platform/scene_data/loader.hpp"
 #include "platform/services/analytics_upload.hpp"
 #include "platform/store/data_dir.hpp"
+#include "platform/vehicle/controls_file.hpp"
 
 namespace nl::app {
 
@@ -83,6 +84,10 @@ std::unique_ptr<Session> open_session(const RunOptions& o) {
   const std::uint32_t seed = o.seed ? *o.seed : std::random_device{}();
   random::seed(seed);
   log::infof("random seed {}{}", seed, o.seed ? "" : " (drawn; --seed repeats this run)");
+  // The player's driving keys; the pause ones are back keys too.
+  const fs::path config_dir = o.config_dir ? *o.config_dir : o.data_dir ? *o.data_dir : default_config_dir();
+  DriveBindings::set_current(load_controls(config_dir / "controls.json"));
+  s->engine->input().set_back_keys(DriveBindings::current().pause_keys());
   s->physics = physics::attach_bullet_world(*s->engine);
   if (o.headless) {
     // Laid out as a window of the same size would be; a window sets its own.

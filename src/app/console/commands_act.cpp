@@ -1,10 +1,13 @@
-// call, press, slide, key, enter, exit, contact, set: the commands that act
-// on the game. press, slide and key act through the next frame, which they
-// run; the others act at once, between frames.
+// call, press, slide, key, key-down, key-up, pad-axis, enter, exit, contact,
+// set: the commands that act on the game. press, slide and the keys and axes
+// act through the next frame, which they run; the others act at once, between
+// frames.
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
+#include <utility>
 
 #include "app/console/script.hpp"
 #include "app/console/target.hpp"
@@ -97,17 +100,45 @@ void slide(Context& ctx, const Line& line) {
   ctx.run_frames(1);
 }
 
-void key(Context& ctx, const Line& line) {
-  std::string name = line.arg(0).text;
+Key key_named(const Token& t) {
+  std::string name = t.text;
   std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
   auto k = key_from_name(name);
   if (!k) {
     std::string names = "escape";
     for (std::size_t i = 0; i < static_cast<std::size_t>(Key::Count); ++i)
       names += ", " + std::string(key_name(static_cast<Key>(i)));
-    throw ScriptError(fmt::format("no key \"{}\" (keys: {})", line.arg(0).text, names));
+    throw ScriptError(fmt::format("no key \"{}\" (keys: {})", t.text, names));
   }
-  ctx.engine.input().queue_tap(*k);
+  return *k;
+}
+
+void key(Context& ctx, const Line& line) {
+  ctx.engine.input().queue_tap(key_named(line.arg(0)));
+  ctx.run_frames(1);
+}
+
+template <bool Down>
+void key_held(Context& ctx, const Line& line) {
+  ctx.engine.input().queue_key(key_named(line.arg(0)), Down);
+  ctx.run_frames(1);
+}
+
+void pad_axis(Context& ctx, const Line& line) {
+  static constexpr std::pair<std::string_view, PadAxis> kAxes[] = {
+      {"left_x", PadAxis::LeftX},   {"left_y", PadAxis::LeftY},
+      {"right_x", PadAxis::RightX}, {"right_y", PadAxis::RightY},
+      {"left_trigger", PadAxis::TriggerLeft}, {"right_trigger", PadAxis::TriggerRight}};
+  const std::string& name = line.arg(0).text;
+  const auto* a = std::find_if(std::begin(kAxes), std::end(kAxes), [&](const auto& e) { return e.first == name; });
+  if (a == std::end(kAxes))
+    throw ScriptError(fmt::format(
+        "no gamepad axis \"{}\" (axes: left_x, left_y, right_x, right_y, left_trigger, right_trigger)", name));
+  const bool trigger = a->second == PadAxis::TriggerLeft || a->second == PadAxis::TriggerRight;
+  const float v = parse_float(line.arg(1), "the axis value");
+  if (v < (trigger ? 0.0f : -1.0f) || v > 1)
+    throw ScriptError(fmt::format("{} goes from {} to 1, not {}", name, trigger ? 0 : -1, line.arg(1).text));
+  ctx.engine.input().set_pad_axis(a->second, v);
   ctx.run_frames(1);
 }
 
@@ -175,6 +206,9 @@ void add_action_commands(CommandTable& t) {
   t["press"] = {press, 1, 1};
   t["slide"] = {slide, 2, 2};
   t["key"] = {key, 1, 1};
+  t["key-down"] = {key_held<true>, 1, 1};
+  t["key-up"] = {key_held<false>, 1, 1};
+  t["pad-axis"] = {pad_axis, 2, 2};
   t["enter"] = {physics_event<&Engine::dispatch_trigger_enter>, 2, 2};
   t["exit"] = {physics_event<&Engine::dispatch_trigger_exit>, 2, 2};
   t["contact"] = {physics_event<&Engine::dispatch_contact>, 2, 2};

@@ -13,6 +13,11 @@
 //   press TARGET            click the target's Button, then run one frame
 //   slide TARGET V          move the target's Slider to V, then run one frame
 //   key NAME                the key goes down in the next frame, which runs
+//   key-down NAME, key-up NAME
+//                           the key goes down (and stays held) or up in the next frame, which runs
+//   pad-axis AXIS V         the gamepad's left_x, left_y, right_x, right_y (-1..1) or
+//                           left_trigger, right_trigger (0..1) stands at V from the next
+//                           frame, which runs
 //   enter TRIGGER OTHER, exit TRIGGER OTHER, contact BODY OTHER
 //                           deliver a physics event now
 //   set TARGET FIELD VALUE  VALUE is JSON ([1, 2, 3], true, 0.5, null) or one
@@ -53,7 +58,7 @@
 //
 // TARGET forms and field lookup: see target.hpp.
 //
-// Commands that act through a frame (`scene`, `press`, `slide`, `key`,
+// Commands that act through a frame (`scene`, `press`, `slide`, `key`, `key-down`, `key-up`, `pad-axis`,
 // `click`, `hold`, `release`, `drag`, `wheel`, `resize`) run exactly one frame after acting, so
 // the bound operation has run when the next line starts. `call`, `set`, `enter`, `exit` and `contact` act at once,
 // between frames, and run no frame. Frames keep running after the game asks

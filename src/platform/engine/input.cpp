@@ -1,5 +1,6 @@
 #include "platform/engine/input.hpp"
 
+#include <algorithm>
 #include <array>
 
 namespace nl {
@@ -7,7 +8,10 @@ namespace {
 constexpr std::array<std::string_view, static_cast<std::size_t>(Key::Count)> kNames = {
     "back", "up", "down", "left", "right", "w", "a", "s", "d",
     "space", "shift", "n", "c", "r", "enter", "f3", "f11", "lb", "rb",
-    "pad_up", "pad_down", "pad_left", "pad_right", "pad_a", "pad_x"};
+    "pad_up", "pad_down", "pad_left", "pad_right", "pad_a", "pad_x",
+    "b", "e", "f", "g", "h", "i", "j", "k", "l", "m", "o", "p", "q", "t", "u", "v", "x", "y", "z",
+    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
+    "ctrl", "alt", "tab", "pad_y", "pad_start"};
 }  // namespace
 
 std::string_view key_name(Key k) { return kNames[static_cast<std::size_t>(k)]; }
@@ -18,6 +22,10 @@ std::optional<Key> key_from_name(std::string_view name) {
   }
   if (name == "escape") return Key::Back;
   return std::nullopt;
+}
+
+bool Input::is_back_key(Key k) const {
+  return k == Key::Back || std::find(back_keys_.begin(), back_keys_.end(), k) != back_keys_.end();
 }
 
 void Input::begin_frame() {
@@ -66,6 +74,8 @@ void Input::begin_frame() {
     }
   }
   pending_.clear();
+  for (Key k : back_keys_)
+    if (down_[idx(k)]) down_[idx(Key::Back)] = true;
 }
 
 }  // namespace nl

@@ -40,8 +40,21 @@ enum class Key : std::uint8_t {
   PadRight,
   PadA,
   PadX,
+  // The rest of the keyboard a player may bind driving keys to, and the pad's
+  // other buttons (its B and Back stay the back key).
+  B, E, F, G, H, I, J, K, L, M, O, P, Q, T, U, V, X, Y, Z,
+  Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
+  Ctrl,
+  Alt,
+  Tab,
+  PadY,
+  PadStart,
   Count
 };
+
+/// A gamepad's analogue axes: sticks in [-1, 1] (right and down positive),
+/// triggers in [0, 1].
+enum class PadAxis : std::uint8_t { LeftX, LeftY, RightX, RightY, TriggerLeft, TriggerRight, Count };
 
 std::string_view key_name(Key k);
 std::optional<Key> key_from_name(std::string_view name);
@@ -59,13 +72,19 @@ class Input {
   /// Wheel notches this frame: + up (away from the player), - down.
   float wheel() const { return wheel_; }
 
-  /// Analogue driving axes in [-1, 1] that a gamepad or tilt sets.
-  float axis_steer() const { return axis_steer_; }
-  float axis_throttle() const { return axis_throttle_; }
-  void set_axes(float steer, float throttle) {
-    axis_steer_ = steer;
-    axis_throttle_ = throttle;
+  /// Where the gamepad's axis stands now (0 without a pad); set directly by
+  /// the backend, as a stick is held rather than pressed.
+  float pad_axis(PadAxis a) const { return axes_[static_cast<std::size_t>(a)]; }
+  void set_pad_axis(PadAxis a, float v) { axes_[static_cast<std::size_t>(a)] = v; }
+  void release_pad_axes() {
+    for (float& v : axes_) v = 0;
   }
+
+  /// Keys that count as the back key as well (the pause binding; the pad's
+  /// Start until one is set): going down they make the back key go down in
+  /// the same frame.
+  void set_back_keys(std::vector<Key> keys) { back_keys_ = std::move(keys); }
+  bool is_back_key(Key k) const;
 
   // Raw events, applied at the next frame's input step.
   void queue_key(Key k, bool down) { pending_.push_back({Ev::KeyEv, k, down, {}}); }
@@ -102,7 +121,8 @@ class Input {
   glm::vec2 pointer_pos_{0, 0};
   float wheel_ = 0;
   bool focus_lost_ = false, focus_lost_pending_ = false;
-  float axis_steer_ = 0, axis_throttle_ = 0;
+  float axes_[static_cast<std::size_t>(PadAxis::Count)] = {};
+  std::vector<Key> back_keys_{Key::PadStart};
   std::vector<Raw> pending_;
   std::vector<Key> pending_release_, release_next_;
 };

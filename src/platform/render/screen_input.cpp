@@ -27,7 +27,7 @@ void ScreenInput::wheel(glm::vec2 p, float notches, Input& input) {
 
 void ScreenInput::key(Key k, bool down, Input& input) {
   if (down && AdPointer::covering()) {
-    if (k == Key::Back) ads_.back();
+    if (input.is_back_key(k)) ads_.back();
     return;
   }
   input.queue_key(k, down);

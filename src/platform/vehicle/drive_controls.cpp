@@ -5,6 +5,7 @@
 #include "platform/engine/engine.hpp"
 #include "platform/engine/log.hpp"
 #include "platform/scene_data/reflect.hpp"
+#include "platform/vehicle/drive_bindings.hpp"
 #include "platform/vehicle/vehicle_camera.hpp"
 
 namespace nl {
@@ -29,18 +30,18 @@ void DriveControls::on_frame() {
 
 void DriveControls::read_input() {
   const Input& in = engine().input();
-  auto held = [&](Key a, Key b) { return in.key_held(a) || in.key_held(b) ? 1.0f : 0.0f; };
-  const float keys_steer = held(Key::Right, Key::D) - held(Key::Left, Key::A);
-  const float axis_steer = steering_scheme == Arrows ? 0.0f : std::clamp(in.axis_steer(), -1.0f, 1.0f);
+  const DriveBindings& b = DriveBindings::current();
+  auto v = [&](DriveAction a) { return b.value(a, in); };
+  // The same in every steering scheme: the scheme is the on-screen part.
   const float next[5] = {
-      std::max(held(Key::Up, Key::W), std::max(in.axis_throttle(), 0.0f)),
-      std::max(held(Key::Down, Key::S), std::max(-in.axis_throttle(), 0.0f)),
-      keys_steer != 0 ? keys_steer : axis_steer,  // keys win over the analogue axis
-      held(Key::Shift, Key::N),
-      in.key_held(Key::Space) ? 1.0f : 0.0f,
+      v(DriveAction::Gas),
+      v(DriveAction::Brake),
+      v(DriveAction::SteerRight) - v(DriveAction::SteerLeft),
+      v(DriveAction::Nitro),
+      v(DriveAction::Handbrake),
   };
   bool engaged = false;
-  for (float v : next) engaged = engaged || v != 0;
+  for (float x : next) engaged = engaged || x != 0;
   // Untouched keys and axes leave the pedals to the on-screen buttons; letting
   // go of them releases what they held, once.
   if (!engaged && !keys_engaged_) return;

@@ -35,9 +35,9 @@ class DriveControls : public Component {
   void on_frame() override;
   // ---- end of the hand-over hook -----------------------------------------------
 
-  /// Reads the keyboard and the analogue axes (gamepad, tilt) into the pedals
-  /// and steering: Up/W gas, Down/S brake, Left/A and Right/D steer, Space
-  /// handbrake, Shift/N nitro. Runs at the start of on_frame, before the hand-over.
+  /// Reads the keys and gamepad controls of the run's bindings
+  /// (DriveBindings::current) into the pedals and steering, whatever the
+  /// steering scheme. Runs at the start of on_frame, before the hand-over.
   void read_input();
 
   /// Selects a scheme by index; indices outside 0..2 are ignored (and logged).
@@ -46,7 +46,7 @@ class DriveControls : public Component {
   void change_camera();
 
  private:
-  bool keys_engaged_ = false;  // keys or axes drove the pedals last frame
+  bool keys_engaged_ = false;  // keys or the pad drove the pedals last frame
 };
 
 }  // namespace nl

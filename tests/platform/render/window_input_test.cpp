@@ -141,6 +141,66 @@ TEST_F(SdlEvents, HeldKeysDriveTheControls) {
   engine.set_input_source(nullptr);
 }
 
+// A gamepad as SDL reports one (a virtual controller, no hardware): the left
+// stick steers by how far it is pushed, the triggers are the pedals, A nitro,
+// X handbrake, the D-pad steers fully, Start is the back key (pause).
+TEST_F(SdlEvents, AGamepadDrivesTheControls) {
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) GTEST_SKIP() << SDL_GetError();
+  SDL_VirtualJoystickDesc desc{};
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+  desc.name = "test pad";
+  const int index = SDL_JoystickAttachVirtualEx(&desc);
+  ASSERT_GE(index, 0) << SDL_GetError();
+  SDL_Joystick* stick = SDL_JoystickOpen(index);
+  ASSERT_NE(stick, nullptr) << SDL_GetError();
+  {
+    Engine engine;
+    app::SdlInput input;
+    engine.set_input_source(&input);
+    auto& controls = engine.create_object("DriveControls").add_component<DriveControls>();
+    engine.run_frame();  // the pad is plugged in
+    SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTX, -16384);
+    SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, SDL_JOYSTICK_AXIS_MAX);
+    engine.run_frame();
+    EXPECT_NEAR(controls.steer, -0.5f, 0.01f);
+    EXPECT_FLOAT_EQ(controls.gas, 1);
+    EXPECT_FLOAT_EQ(controls.brake, 0);
+    SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTX, 0);
+    SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, SDL_JOYSTICK_AXIS_MIN);
+    SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_TRIGGERLEFT, SDL_JOYSTICK_AXIS_MAX);
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 1);
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_X, 1);
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 1);
+    engine.run_frame();
+    EXPECT_FLOAT_EQ(controls.steer, 1);
+    EXPECT_FLOAT_EQ(controls.gas, 0);
+    EXPECT_FLOAT_EQ(controls.brake, 1);
+    EXPECT_FLOAT_EQ(controls.nitro, 1);
+    EXPECT_FLOAT_EQ(controls.handbrake, 1);
+    EXPECT_FALSE(engine.input().key_down(Key::Back));
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_START, 1);
+    engine.run_frame();
+    EXPECT_TRUE(engine.input().key_down(Key::Back)) << "Start pauses";
+    // Unplugged: nothing stays pressed.
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_A, 0);
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_X, 0);
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, 0);
+    engine.run_frame();
+    SDL_JoystickClose(stick);
+    stick = nullptr;
+    SDL_JoystickDetachVirtual(index);
+    engine.run_frame();
+    EXPECT_FLOAT_EQ(controls.brake, 0);
+    EXPECT_FLOAT_EQ(engine.input().pad_axis(PadAxis::TriggerLeft), 0);
+    engine.set_input_source(nullptr);
+  }
+  if (stick) SDL_JoystickClose(stick);
+  SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
 // What moves the level list: the wheel (where the pointer is) and the
 // gamepad's shoulder buttons.
 TEST_F(SdlEvents, WheelAndShoulderButtonsReachTheInput) {

@@ -666,7 +666,7 @@ TEST(PrefsDataDir, FollowsXdgThenHomeThenWorkingDir) {
     const char* name;
     std::optional<std::string> saved;
   };
-  std::vector<Env> env{{"XDG_DATA_HOME", {}}, {"HOME", {}}};
+  std::vector<Env> env{{"XDG_DATA_HOME", {}}, {"XDG_CONFIG_HOME", {}}, {"HOME", {}}};
   for (Env& e : env) {
     if (const char* v = std::getenv(e.name)) e.saved = v;
   }
@@ -694,6 +694,12 @@ TEST(PrefsDataDir, FollowsXdgThenHomeThenWorkingDir) {
     put("HOME", c.home);
     EXPECT_EQ(default_data_dir(), c.want) << c.xdg.value_or("(unset)") << " " << c.home.value_or("(unset)");
   }
+  // The settings files follow the same rules under the config home.
+  put("HOME", "/home/p");
+  put("XDG_CONFIG_HOME", "/x/config");
+  EXPECT_EQ(default_config_dir(), fs::path("/x/config/nitrolane"));
+  put("XDG_CONFIG_HOME", std::nullopt);
+  EXPECT_EQ(default_config_dir(), fs::path("/home/p/.config/nitrolane"));
   for (const Env& e : env) put(e.name, e.saved);
   EXPECT_EQ(prefs_file("/d"), fs::path("/d/prefs.sqlite3"));
 }

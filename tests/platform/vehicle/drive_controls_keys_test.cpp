@@ -32,14 +32,33 @@ TEST(DriveControlsKeys, KeysAndAxesDriveThePedalsAndLetGoOnce) {
   EXPECT_FLOAT_EQ(c.steer, 0);
   EXPECT_FLOAT_EQ(c.nitro, 0);
 
-  // A gamepad's axes steer in the tilt and wheel schemes, not with the arrows.
-  e.input().set_axes(0.4f, -0.5f);
-  e.run_frame();
-  EXPECT_FLOAT_EQ(c.steer, 0);
-  EXPECT_FLOAT_EQ(c.brake, 0.5f);
-  c.set_steering_scheme(DriveControls::SteeringWheel);
-  e.run_frame();
-  EXPECT_FLOAT_EQ(c.steer, 0.4f);
+}
+
+// The keys and the pad drive alike whichever on-screen scheme shows: the
+// stick steers by how far it is pushed, the triggers are the pedals.
+TEST(DriveControlsKeys, TheBindingsDriveInEveryScheme) {
+  for (std::int32_t scheme : {DriveControls::Arrows, DriveControls::Tilt, DriveControls::SteeringWheel}) {
+    SCOPED_TRACE(scheme);
+    Engine e;
+    auto& c = e.create_object("DriveControls").add_component<DriveControls>();
+    c.set_steering_scheme(scheme);
+    e.run_frame();
+    e.input().set_pad_axis(PadAxis::LeftX, -0.4f);
+    e.input().set_pad_axis(PadAxis::TriggerRight, 0.75f);
+    e.input().set_pad_axis(PadAxis::TriggerLeft, 0.25f);
+    e.run_frame();
+    EXPECT_FLOAT_EQ(c.steer, -0.4f);
+    EXPECT_FLOAT_EQ(c.gas, 0.75f);
+    EXPECT_FLOAT_EQ(c.brake, 0.25f);
+    e.input().release_pad_axes();
+    e.input().queue_key(Key::PadRight, true);  // the D-pad steers fully
+    e.input().queue_key(Key::PadX, true);
+    e.input().queue_key(Key::D, true);
+    e.run_frame();
+    EXPECT_FLOAT_EQ(c.steer, 1);
+    EXPECT_FLOAT_EQ(c.handbrake, 1);
+    EXPECT_FLOAT_EQ(c.gas, 0);
+  }
 }
 
 }  // namespace
