@@ -1,5 +1,7 @@
 #include "app/sdl_screen.hpp"
 
+#include "app/screenshot.hpp"
+
 #include <cmath>
 #include <string_view>
 
@@ -112,6 +114,13 @@ void SdlScreen::key(Key k, bool down) {
   ev.key.keysym.sym = code;
   ev.key.keysym.scancode = SDL_GetScancodeFromKey(code);
   push(ev);
+}
+
+bool SdlScreen::screenshot(const std::string& file, std::string& why) {
+  // The last frame is still in the back buffer until the next one starts.
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  return write_screenshot(file, w, h, why);
 }
 
 }  // namespace nl::app

@@ -19,6 +19,7 @@ class SdlScreen final : public Screen {
   void pointer_move(glm::vec2 p) override;
   void wheel(glm::vec2 p, float notches) override;
   void key(Key k, bool down) override;
+  bool screenshot(const std::string& file, std::string& why) override;
 
  private:
   void button(glm::vec2 p, bool down);

@@ -1,5 +1,6 @@
 // click, hold, release, drag, wheel, resize, print-rect, print-hit, print-layout-faults: the
-// commands by screen position. The pointer takes the way a player's does (the test ads first,
+// commands by screen position; screenshot and print-particles: what the window drew.
+// The pointer takes the way a player's does (the test ads first,
 // then the UI laid out on the run's window), so what a click reaches is what
 // the screen shows there.
 #include <fmt/format.h>
@@ -15,6 +16,7 @@
 #include "platform/engine/engine.hpp"
 #include "platform/render/gl_font.hpp"
 #include "platform/render/layout_check.hpp"
+#include "platform/render/particles.hpp"
 #include "platform/render/screen.hpp"
 #include "platform/render/screen_input.hpp"
 #include "platform/render/ui_layout.hpp"
@@ -120,6 +122,24 @@ void print_layout_faults(Context& ctx, const Line&) {
   ctx.emit(dump(j));
 }
 
+void print_particles(Context& ctx, const Line&) {
+  ojson j;
+  const ParticleField* field = ParticleField::on_screen();
+  j["particles"] = field ? field->live() : 0;
+  if (field && field->live()) {
+    const glm::vec3 c = field->centre();
+    j["centre"] = {c.x, c.y, c.z};
+  } else {
+    j["centre"] = nullptr;
+  }
+  ctx.emit(dump(j));
+}
+
+void screenshot(Context& ctx, const Line& line) {
+  std::string why;
+  if (!ctx.screen.screenshot(line.arg(0).text, why)) throw ScriptError("no screenshot: " + why);
+}
+
 }  // namespace
 
 void add_screen_commands(CommandTable& t) {
@@ -132,6 +152,8 @@ void add_screen_commands(CommandTable& t) {
   t["print-rect"] = {print_rect, 1, 1};
   t["print-hit"] = {print_hit, 2, 2};
   t["print-layout-faults"] = {print_layout_faults, 0, 0};
+  t["screenshot"] = {screenshot, 1, 1};
+  t["print-particles"] = {print_particles, 0, 0};
 }
 
 }  // namespace nl::console

@@ -54,6 +54,10 @@
 //   print-layout-faults     {"size":[W,H],"faults":[…]}: every control that a player
 //                           cannot reach (outside the window, of no size, covered)
 //                           and every text that does not fit its rect; [] when none
+//   screenshot FILE         write the last frame drawn as a PNG (in a window only;
+//                           headless it is a bad line)
+//   print-particles         {"particles":N,"centre":[x,y,z]}: the window's smoke, dust,
+//                           flame and sparks (0 and null headless, or with none alive)
 // A coordinate outside the window is a bad line.
 //
 // TARGET forms and field lookup: see target.hpp.

@@ -10,6 +10,7 @@
 #include "platform/engine/log.hpp"
 #include "platform/render/frame_pacer.hpp"
 #include "platform/render/gl_ads_pass.hpp"
+#include "platform/render/gl_effects_pass.hpp"
 #include "platform/render/gl_font.hpp"
 #include "platform/render/gl_notice_pass.hpp"
 #include "platform/render/gl_painter.hpp"
@@ -27,6 +28,7 @@ namespace nl {
 struct GlRenderer::Impl {
   gl::TextureCache textures;
   gl::ScenePass scene;
+  gl::EffectsPass effects;
   gl::SceneTarget target;
   gl::Painter painter;
   gl::UiPass ui{painter};
@@ -136,6 +138,7 @@ void GlRenderer::render(Engine& engine) {
   const glm::vec2 drawn =
       impl_->target.begin(size, quality.render_scale, multisample_count(QualitySettings::anti_aliasing));
   impl_->scene.draw(engine, drawn, impl_->textures);
+  impl_->effects.draw(engine, impl_->scene.view());
   impl_->target.end();
   const std::string overlay = frame_rate_display::shown(engine) ? fmt::format("{:.0f} fps", impl_->fps) : std::string();
   const UiFocus& focus = ui_focus();

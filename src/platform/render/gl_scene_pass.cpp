@@ -111,6 +111,7 @@ void ScenePass::draw(Engine& engine, glm::vec2 size, TextureCache& textures) {
   const Color clear = sky ? sky->color2 : kBackdrop;
   glClearColor(clear.r, clear.g, clear.b, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  view_.drawn = false;
   if (!camera) return;
 
   const QualityLevel& quality = quality_level(QualitySettings::level);
@@ -124,6 +125,7 @@ void ScenePass::draw(Engine& engine, glm::vec2 size, TextureCache& textures) {
   const glm::mat4 view_proj = proj * view;
   const glm::vec3 eye = camera->object().world_position();
   const glm::vec3 ahead = camera->object().forward();
+  view_ = {true, view_proj, camera->object().right(), camera->object().up()};
 
   // The sun shines along its object's forward axis; with none set, from high
   // in front so that a scene is never black.

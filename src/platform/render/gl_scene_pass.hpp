@@ -17,6 +17,7 @@
 #include <glm/vec2.hpp>
 
 #include "platform/render/gl_blob_shadows.hpp"
+#include "platform/render/gl_effects_pass.hpp"
 #include "platform/render/gl_lit_programs.hpp"
 #include "platform/render/gl_program.hpp"
 #include "platform/render/gl_road_meshes.hpp"
@@ -41,6 +42,8 @@ class ScenePass {
 
   /// Clears and draws the scene into a `size` pixel framebuffer.
   void draw(Engine& engine, glm::vec2 size, TextureCache& textures);
+  /// How the last draw saw the scene (for what is drawn over it).
+  const SceneView& view() const { return view_; }
 
  private:
   const MeshBuffer* mesh(const std::string& name);
@@ -56,6 +59,7 @@ class ScenePass {
   std::map<std::string, std::unique_ptr<MeshBuffer>> meshes_;
   RoadMeshes roads_;
   Scatters scatters_;
+  SceneView view_;
 };
 
 }  // namespace nl::gl

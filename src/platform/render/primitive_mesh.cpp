@@ -4,6 +4,8 @@
 
 #include <glm/geometric.hpp>
 
+#include "platform/render/vehicle_meshes.hpp"
+
 namespace nl {
 namespace {
 
@@ -143,7 +145,7 @@ std::optional<MeshData> primitive_mesh(std::string_view name, int detail) {
   }
   if (name == "wheel") return wheel();
   if (name == "road") return box({1, 0.1f, 1});
-  return std::nullopt;
+  return vehicle_mesh(name);
 }
 
 }  // namespace nl

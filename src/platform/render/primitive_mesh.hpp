@@ -23,7 +23,8 @@ struct MeshData {
 };
 
 /// The primitive by its scene name; nothing for a name it does not know.
-/// "road" is a flat 1 m box strip until roads are built from their paths.
+/// "road" is a flat 1 m box strip until roads are built from their paths;
+/// the car parts are vehicle_meshes.hpp's.
 /// `detail` 1 and 2 are coarser copies of the round shapes (half and a
 /// quarter of the segments) for copies drawn small, far away.
 std::optional<MeshData> primitive_mesh(std::string_view name, int detail = 0);

@@ -3,6 +3,8 @@
 // stand-in of the same size. What plays as a player would (the console's
 // pointer commands, the autopilot in the window) puts the pointer and keys
 // on it, and they take the way a player's do.
+#include <string>
+
 #include <glm/vec2.hpp>
 
 #include "platform/engine/input.hpp"
@@ -21,6 +23,13 @@ class Screen {
   virtual void pointer_move(glm::vec2 p) = 0;
   virtual void wheel(glm::vec2 p, float notches) = 0;
   virtual void key(Key k, bool down) = 0;
+  /// Writes the last frame drawn as a PNG; false with the reason when it
+  /// cannot (a headless run draws nothing).
+  virtual bool screenshot(const std::string& file, std::string& why) {
+    (void)file;
+    why = "a headless run draws nothing; run the script in a window";
+    return false;
+  }
 };
 
 }  // namespace nl

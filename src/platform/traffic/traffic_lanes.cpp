@@ -16,8 +16,10 @@
 #include "platform/engine/engine.hpp"
 #include "platform/physics/rigid_body.hpp"
 #include "platform/render/scene_settings.hpp"
+#include "platform/render/vehicle_fx.hpp"
 #include "platform/traffic/traffic_spawner.hpp"
 #include "platform/vehicle/ai_driver.hpp"
+#include "platform/vehicle/drawn_wheel.hpp"
 #include "platform/vehicle/vehicle.hpp"
 #include "platform/vehicle/vehicle_sound.hpp"
 
@@ -188,25 +190,38 @@ SceneObject& make_car(TrafficSpawner& t, int n) {
   car.add_component<AIDriver>();
   car.add_component<TrafficCar>();
   if (t.car_sound) car.add_component<VehicleSound>().take_settings(*t.car_sound);
-  // Looks only: a body with a cabin on four wheels, painted as the scene's
-  // traffic (unpainted where the scene has no such materials).
+  // Looks only: a body with a cabin and windows on four rolling wheels, in
+  // the paint its number picks (mixed, so neighbours differ) — no random draw.
   auto paint = [&](const char* path) {
     SceneObject* o = t.engine().find(path);
     return Ref<Material>(o ? o->get_component<Material>() : nullptr);
   };
-  const Ref<Material> paintwork = paint("Assets/Materials/Traffic"), tyre = paint("Assets/Materials/Tyre");
-  auto part = [&](const char* name, glm::vec3 at, glm::vec3 size, const char* mesh, const Ref<Material>& mat) {
-    SceneObject& o = t.engine().create_object(name, &car);
+  std::uint32_t pick = static_cast<std::uint32_t>(n) * 0x9E3779B1u;
+  pick ^= pick >> 15;
+  const Ref<Material> paintwork = t.paints.empty() ? paint("Assets/Materials/Traffic") : t.paints[pick % t.paints.size()];
+  const Ref<Material> tyre = paint("Assets/Materials/Tyre"), glass = paint("Assets/Materials/Glass"),
+                      rim = paint("Assets/Materials/Rim");
+  auto part = [&](SceneObject& parent, const char* name, glm::vec3 at, glm::vec3 size, const char* mesh,
+                  const Ref<Material>& mat) -> SceneObject& {
+    SceneObject& o = t.engine().create_object(name, &parent);
     o.transform.local_position = at;
     o.transform.local_scale = size;
     auto& mr = o.add_component<MeshRenderer>();
     mr.mesh = mesh;
     if (mat) mr.materials = {mat};
+    return o;
   };
-  part("Body", {0, 0.7f, 0}, {1.8f, 0.8f, 4.0f}, "box", paintwork);
-  part("Cabin", {0, 1.4f, -0.3f}, {1.55f, 0.6f, 2.0f}, "box", paintwork);
+  part(car, "Body", {0, 0.7f, 0}, {1.8f, 0.8f, 4.0f}, "car_body", paintwork);
+  SceneObject& cabin = part(car, "Cabin", {0, 1.4f, -0.3f}, {1.55f, 0.6f, 2.0f}, "car_cabin", paintwork);
+  part(cabin, "Windows", {0, 0, 0}, {1, 1, 1}, "car_windows", glass);
   for (float x : {-0.85f, 0.85f})
-    for (float z : {-1.3f, 1.3f}) part("Wheel", {x, 0.35f, z}, {0.35f, 0.7f, 0.7f}, "wheel", tyre);
+    for (float z : {-1.3f, 1.3f}) {
+      SceneObject& w = part(car, "Wheel", {x, 0.35f, z}, {0.35f, 0.7f, 0.7f}, "wheel", tyre);
+      auto& drawn = w.add_component<DrawnWheel>();
+      drawn.steers = z > 0;
+      part(w, "Hub", {0, 0, 0}, {1, 1, 1}, "wheel_hub", rim);
+    }
+  car.add_component<CarLights>();
   return car;
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/engine/object.hpp"
 #include "platform/physics/rigid_body.hpp"
+#include "platform/render/scene_settings.hpp"
 #include "platform/scene_data/reflect.hpp"
 #include "platform/vehicle/vehicle_sound.hpp"
 
@@ -26,6 +27,7 @@ NL_REGISTER_TYPE(TrafficSpawner) {
       .field("around", &TrafficSpawner::around)
       .field("car_sound", &TrafficSpawner::car_sound)
       .field("full_radius", &TrafficSpawner::full_radius)
+      .field("paints", &TrafficSpawner::paints)
       .field("cars", &TrafficSpawner::cars);
 }
 

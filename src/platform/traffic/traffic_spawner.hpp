@@ -9,6 +9,7 @@
 
 namespace nl {
 
+class Material;
 class RigidBody;
 class TrafficCar;
 class VehicleSound;
@@ -48,6 +49,9 @@ class TrafficSpawner : public Component {
   /// at `car_speed` as a kinematic body, which costs next to nothing. So every
   /// car that a player's or a rival's car can reach behaves as a vehicle.
   float full_radius = 30;
+  /// The paints the cars come in, one per car picked from its number (the
+  /// same car always wears the same); empty: the scene's "Traffic" material.
+  std::vector<Ref<Material>> paints;
 
   /// Keeps current_cars cars on the road near the followed vehicle.
   void on_physics_step() override;

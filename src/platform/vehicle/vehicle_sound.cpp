@@ -57,13 +57,19 @@ void VehicleSound::on_physics_step() {
   if (const auto* rb = get_component<RigidBody>()) velocity_before_ = rb->velocity;
 }
 
-void VehicleSound::on_contact(SceneObject&) {
+void VehicleSound::on_contact(SceneObject& other) {
   const auto* rb = get_component<RigidBody>();
-  if (!rb || !impact_) return;
+  if (!rb) return;
   // The hit's impulse: what it did to this car's velocity over the step.
   const float impulse = std::max(rb->mass, 1.0f) * glm::length(rb->velocity - velocity_before_);
   if (!(impulse >= impact_min)) return;
   last_impact = impulse;
+  ++impacts;
+  glm::vec3 toward = other.world_position() - object().world_position();
+  toward.y = 0;
+  const float reach = glm::length(toward);
+  impact_point = object().world_position() + glm::vec3(0, 0.6f, 0) + (reach > 0.01f ? toward * (std::min(reach, 1.6f) / reach) : glm::vec3(0));
+  if (!impact_) return;
   const float span = std::max(impact_full - impact_min, 1.0f);
   impact_->volume = 0.25f + 0.75f * clamp01((impulse - impact_min) / span);
   impact_->play();
@@ -141,7 +147,9 @@ NL_REGISTER_TYPE(VehicleSound) {
       .field("engine_pitch", &VehicleSound::engine_pitch)
       .field("engine_volume", &VehicleSound::engine_volume)
       .field("skid_level", &VehicleSound::skid_level)
-      .field("last_impact", &VehicleSound::last_impact);
+      .field("last_impact", &VehicleSound::last_impact)
+      .field("impacts", &VehicleSound::impacts)
+      .field("impact_point", &VehicleSound::impact_point);
 }
 
 }  // namespace nl

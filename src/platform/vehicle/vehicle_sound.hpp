@@ -10,6 +10,8 @@
 #include "platform/engine/component.hpp"
 #include "platform/engine/handle.hpp"
 
+#include <cstdint>
+
 #include <glm/vec3.hpp>
 
 namespace nl {
@@ -46,6 +48,10 @@ class VehicleSound : public Component {
   float engine_volume = 0;
   float skid_level = 0;
   float last_impact = 0;  // the last hit's impulse, N·s
+  /// Hits of at least impact_min so far, and about where the last one struck
+  /// (the side of the car facing what it hit): the sparks read them.
+  std::int32_t impacts = 0;
+  glm::vec3 impact_point{0.0f};
 
   /// Takes the clips and tuning of another (the traffic cars copy one template).
   void take_settings(const VehicleSound& from);

@@ -1,0 +1,93 @@
+// The player's car in a window on the shipped level, driven by the console:
+// the nitro flame's particles behind it, the tail lamps on the brake, the
+// wheels rolling and steering as drawn, and the particles standing still
+// while the game is paused.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/render/window_shot.hpp"
+
+namespace nl::test {
+namespace {
+
+constexpr const char* kScript = R"(pref-int Mode 0
+pref-int "Selected Level" 1
+pref-int "Levels Unlocked" 2
+scene Level1
+seconds 3.2
+press Canvas/Primary/EngineButton
+set Canvas/DriveCanvas gas 1
+seconds 2.5
+print Vehicles/Vehicle0/FrontWheels/FrontLeft spin
+screenshot {shot:coasting}
+set Canvas/DriveCanvas gas 0
+set Canvas/DriveCanvas brake 1
+frames 3
+screenshot {shot:braking}
+set Canvas/DriveCanvas brake 0
+set Canvas/DriveCanvas gas 1
+set Canvas/DriveCanvas steer 1
+frames 10
+print Vehicles/Vehicle0/FrontWheels/FrontLeft spin
+print Vehicles/Vehicle0/FrontWheels/FrontLeft steer
+set Canvas/DriveCanvas steer 0
+set Canvas/DriveCanvas nitro 1
+frames 20
+screenshot {shot:boosting}
+press Canvas/Primary/Group1/PauseButton
+seconds 1.5
+print-particles
+seconds 0.5
+print-particles
+)";
+
+// The chase camera holds the car in the middle of the lower half of the picture.
+bool flame_coloured(Rgb c) { return c.r > 200 && c.g > 90 && c.g < 235 && c.b < 150 && c.r - c.b > 100; }
+bool lamp_lit(Rgb c) { return c.r >= 250 && c.g < 170 && c.b < 170; }
+
+// One window run (a few seconds each, so the four looks share it).
+TEST(VehicleLook, FlameLampsWheelsAndParticlesAsDrawn) {
+  Shot shot = shoot_window(std::string(NL_SOURCE_DIR) + "/data", 1280, 720, {}, kScript);
+  if (shot.no_gl()) GTEST_SKIP() << "no GL context here: " << shot.err;
+  ASSERT_EQ(shot.status, 0) << shot.err;
+  std::vector<nlohmann::json> reads;
+  std::istringstream lines(shot.out);
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty() && line.front() == '{') reads.push_back(nlohmann::json::parse(line));
+  ASSERT_EQ(reads.size(), 5u) << shot.out;
+  for (const char* name : {"coasting", "braking", "boosting"}) ASSERT_EQ(shot.named[name].w, 1280) << name;
+  const Shot &coasting = shot.named["coasting"], &braking = shot.named["braking"], &boosting = shot.named["boosting"];
+
+  {
+    SCOPED_TRACE("a boost shows the flame behind the car");
+    auto behind = [](const Shot& s) { return s.count(540, 520, 740, 720, flame_coloured); };
+    EXPECT_GT(behind(boosting), 150) << "no flame behind the boosting car";
+    EXPECT_LT(behind(coasting), 20) << "a flame with no boost";
+  }
+  {
+    SCOPED_TRACE("the tail lamps burn brighter on the brake");
+    const int off = coasting.count(500, 380, 780, 620, lamp_lit), on = braking.count(500, 380, 780, 620, lamp_lit);
+    EXPECT_GT(on, 800) << "no lit brake lamps";
+    EXPECT_GT(on, 3 * off) << "the lamps are no brighter on the brake: " << off << " then " << on;
+  }
+  {
+    SCOPED_TRACE("the wheels roll with the car and the front ones steer");
+    const float rolled = reads[0]["value"], later = reads[1]["value"], steer = reads[2]["value"];
+    EXPECT_NE(rolled, 0) << "the wheels did not roll while driving";
+    EXPECT_NE(rolled, later) << "the wheels stopped rolling";
+    EXPECT_GT(steer, 5) << "held right, the front wheels are not turned right";
+  }
+  {
+    SCOPED_TRACE("the particles stand still while paused");
+    EXPECT_GT(reads[3]["particles"].get<int>(), 0) << "the paused boost shows no flame";
+    EXPECT_EQ(reads[3], reads[4]) << "the particles moved while paused";
+  }
+}
+
+}  // namespace
+}  // namespace nl::test
