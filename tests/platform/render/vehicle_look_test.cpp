@@ -65,7 +65,8 @@ TEST(VehicleLook, FlameLampsWheelsAndParticlesAsDrawn) {
 
   {
     SCOPED_TRACE("a boost shows the flame behind the car");
-    auto behind = [](const Shot& s) { return s.count(540, 520, 740, 720, flame_coloured); };
+    // Under the bumper, above the speedometer.
+    auto behind = [](const Shot& s) { return s.count(540, 520, 740, 625, flame_coloured); };
     EXPECT_GT(behind(boosting), 150) << "no flame behind the boosting car";
     EXPECT_LT(behind(coasting), 20) << "a flame with no boost";
   }
