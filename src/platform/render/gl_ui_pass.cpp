@@ -51,6 +51,9 @@ void UiPass::draw(Engine& engine, glm::vec2 size, glm::vec2 pointer, const Scene
       ring = n.visible();
       ring_radius = theme::kCornerRadius * k;
       ringed = true;
+    } else if (ringed && !inside(&o, focus) && n.visible().contains((ring.min + ring.max) * 0.5f)) {
+      // A screen opened over the focus this frame: the focus moves to it on the next one.
+      if (const Image* img = o.get_component<Image>(); img && img->enabled()) ringed = false;
     }
     const Button* button = o.get_component<Button>();
     const bool live = button && button->enabled();

@@ -70,6 +70,20 @@ TEST(UiTheme, AHeldButtonLooksPressedAndItsCornersAreRound) {
   EXPECT_GT(face.b - corner.b, 40) << "the corner is not rounded: " << corner.r << "," << corner.g << "," << corner.b;
 }
 
+bool ring_yellow(Rgb c) { return c.r > 200 && c.g > 170 && c.b < 110; }
+
+TEST(UiTheme, TheFocusRingShowsOnlyOnTheScreenOnTop) {
+  // Play has the focus; its ring sits just outside its rect (480..800 x 275..365).
+  const Shot before = home("");
+  if (before.no_gl()) GTEST_SKIP() << "no GL context here: " << before.err;
+  ASSERT_EQ(before.status, 0) << before.err;
+  EXPECT_GT(before.count(470, 265, 810, 278, ring_yellow), 200) << "no focus ring on Play";
+  // The frame the settings panel opens over it: the ring is not drawn on the covered button.
+  const Shot after = home("press Canvas/Home/SettingsButton\n");
+  ASSERT_EQ(after.status, 0) << after.err;
+  EXPECT_EQ(after.count(470, 265, 810, 278, ring_yellow), 0) << "a focus ring shows through the settings panel";
+}
+
 TEST(UiTheme, TheMenusShowTheShowroomBehindThem) {
   for (const char* screen : {"", "press Canvas/Home/PlayButton\nseconds 0.5\n"}) {
     const Shot s = home(screen);
