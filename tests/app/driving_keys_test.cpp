@@ -38,7 +38,8 @@ TEST(DrivingKeys, ARunWritesTheDefaultsWhereItKeepsItsDataAndPlaysOnABadFile) {
 }
 
 // The level started straight from the console, the engine button pressed, then
-// the car driven by a rebound key, the old key, and the pad's trigger and stick.
+// the car driven by a rebound key, the old key, and the pad's trigger and stick,
+// in each of the three steering schemes.
 TEST(DrivingKeys, ReboundKeysAndThePadDriveTheCar) {
   TempDir cfg;
   write_file(cfg / "controls.json", R"({"keyboard": {"gas": ["i"], "steer_left": ["j"]}})");
@@ -61,15 +62,22 @@ TEST(DrivingKeys, ReboundKeysAndThePadDriveTheCar) {
                              "print-drawn " + car + "\n"
                              "key-up i\n"
                              "key-up j\n"
+                             "call @Gameplay_Script_Handler TiltControlsActive\n"
                              "pad-axis right_trigger 0.6\n"
                              "pad-axis left_x 0.5\n"
                              "print " + car + " throttle_input\n"
                              "print " + car + " steer_input\n"
+                             "call @Gameplay_Script_Handler SteeringControlsActive\n"
+                             "pad-axis right_trigger 0\n"
+                             "pad-axis left_x 0\n"
+                             "key-down j\n"
+                             "print " + car + " steer_input\n"
                              "pad-axis left_trigger 1\n"
-                             "print " + car + " brake_input\n";
+                             "print " + car + " brake_input\n"
+                             "print @DriveControls steering_scheme\n";
   ScriptRun r = run_console_script(script, "--config-dir '" + cfg.path().string() + "'");
   ASSERT_EQ(r.status, 0) << r.raw;
-  ASSERT_EQ(r.lines.size(), 8u) << r.raw;
+  ASSERT_EQ(r.lines.size(), 10u) << r.raw;
   EXPECT_EQ(r.lines[0]["value"], 0.0) << "Up is no longer the gas";
   EXPECT_EQ(r.lines[2]["value"], 1.0) << "I is";
   EXPECT_EQ(r.lines[3]["value"], -1.0) << "J steers left";
@@ -77,9 +85,12 @@ TEST(DrivingKeys, ReboundKeysAndThePadDriveTheCar) {
   const auto& b = r.lines[4]["position"];
   const double moved = std::hypot(b[0].get<double>() - a[0].get<double>(), b[2].get<double>() - a[2].get<double>());
   EXPECT_GT(moved, 10) << "the car drove off: " << r.raw;
+  // The tilt scheme, then the steering wheel: the same keys and pad drive.
   EXPECT_NEAR(r.lines[5]["value"].get<double>(), 0.6, 1e-6) << "the right trigger is the gas, as far as it is pulled";
   EXPECT_NEAR(r.lines[6]["value"].get<double>(), 0.5, 1e-6) << "the left stick steers";
-  EXPECT_EQ(r.lines[7]["value"], 1.0) << "the left trigger brakes";
+  EXPECT_EQ(r.lines[7]["value"], -1.0) << "J steers left";
+  EXPECT_EQ(r.lines[8]["value"], 1.0) << "the left trigger brakes";
+  EXPECT_EQ(r.lines[9]["value"], 2) << "in the steering-wheel scheme";
 }
 
 }  // namespace
