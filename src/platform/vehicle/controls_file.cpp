@@ -217,12 +217,13 @@ std::string controls_json(const DriveBindings& b) {
   for (const bool keyboard : {true, false}) {
     out += keyboard ? "  \"keyboard\": {\n" : "  \"gamepad\": {\n";
     for (std::size_t i = 0; i < kDriveActions; ++i) {
-      json names = json::array();
+      std::string names;
+      auto add = [&names](std::string_view n) { names += (names.empty() ? "\"" : ", \"") + std::string(n) + "\""; };
       if (keyboard)
-        for (Key k : b.keys[i]) names.push_back(keyboard_key_name(k));
+        for (Key k : b.keys[i]) add(keyboard_key_name(k));
       else
-        for (const PadControl& c : b.pad[i]) names.push_back(pad_control_name(c));
-      out += fmt::format("    \"{}\": {}{}\n", action_name(static_cast<DriveAction>(i)), names.dump(),
+        for (const PadControl& c : b.pad[i]) add(pad_control_name(c));
+      out += fmt::format("    \"{}\": [{}]{}\n", action_name(static_cast<DriveAction>(i)), names,
                          i + 1 < kDriveActions ? "," : "");
     }
     out += keyboard ? "  },\n" : "  }\n";

@@ -48,8 +48,8 @@ TEST_F(ControlsFile, TheFirstRunWritesTheDefaultsAndLaterRunsReadThem) {
   EXPECT_EQ(load_controls(file), DriveBindings::defaults());
   ASSERT_TRUE(fs::exists(file));
   const std::string text = read(file);
-  EXPECT_NE(text.find(R"("gas": ["up","w"])"), std::string::npos) << text;
-  EXPECT_NE(text.find(R"("steer_left": ["left_stick_left","dpad_left"])"), std::string::npos) << text;
+  EXPECT_NE(text.find(R"("gas": ["up", "w"])"), std::string::npos) << text;
+  EXPECT_NE(text.find(R"("steer_left": ["left_stick_left", "dpad_left"])"), std::string::npos) << text;
   EXPECT_NE(text.find(R"("pause": ["start"])"), std::string::npos) << text;
   EXPECT_EQ(parse_controls(text).bindings, DriveBindings::defaults()) << parse_controls(text).fault.what;
 
