@@ -67,7 +67,13 @@ void main() {
 
 }  // namespace
 
-Painter::Painter() : program_(kVertex, kFragment), shape_program_(kVertex, kShapeFragment) {
+Painter::Painter()
+    : program_(kVertex, kFragment),
+      shape_program_(kVertex, kShapeFragment),
+      shape_color_(shape_program_.uniform("u_color")),
+      shape_box_(shape_program_.uniform("u_box")),
+      shape_shadow_(shape_program_.uniform("u_shadow")),
+      shape_ring_(shape_program_.uniform("u_ring")) {
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
   glBindVertexArray(vao_);
@@ -144,10 +150,10 @@ void Painter::shape(const Shape& s) {
               {{centre.x + hi.x, centre.y + lo.y}, {hi.x, lo.y}}, {{centre.x + lo.x, centre.y + hi.y}, {lo.x, hi.y}},
               {{centre.x + hi.x, centre.y + lo.y}, {hi.x, lo.y}}, {{centre.x + lo.x, centre.y + lo.y}, {lo.x, lo.y}}};
   use(shape_program_);
-  glUniform4f(shape_program_.uniform("u_color"), s.color.r, s.color.g, s.color.b, s.color.a);
-  glUniform4f(shape_program_.uniform("u_box"), half.x, half.y, radius, s.shade);
-  glUniform4f(shape_program_.uniform("u_shadow"), s.shadow, s.shadow_offset.x, s.shadow_offset.y, s.shadow_alpha);
-  glUniform1f(shape_program_.uniform("u_ring"), s.ring);
+  glUniform4f(shape_color_, s.color.r, s.color.g, s.color.b, s.color.a);
+  glUniform4f(shape_box_, half.x, half.y, radius, s.shade);
+  glUniform4f(shape_shadow_, s.shadow, s.shadow_offset.x, s.shadow_offset.y, s.shadow_alpha);
+  glUniform1f(shape_ring_, s.ring);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(UiVertex)), scratch_.data(),
                GL_STREAM_DRAW);
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(scratch_.size()));

@@ -62,6 +62,8 @@ class Painter {
 
   Program program_;
   Program shape_program_;
+  // Looked up once: a screen draws dozens of shapes a frame.
+  GLint shape_color_ = -1, shape_box_ = -1, shape_shadow_ = -1, shape_ring_ = -1;
   const Program* current_ = nullptr;
   glm::vec2 size_{0, 0};
   bool clipping_ = false;
