@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+#include "app/keys_help.hpp"
+
 namespace nl::app {
 namespace {
 
@@ -136,15 +138,19 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
                              ->check(kNotEmpty)
                              ->type_name("FILE");
 
-  app.add_flag("--windowed", o.windowed, "play in a window (the default)");
+  app.add_flag("--windowed", o.windowed, "play in a window (default: as the last run left it, at first windowed)");
   app.add_flag("--fullscreen", o.fullscreen, "play full screen at the desktop's size");
-  auto* size_opt = app.add_option("--size", size, "the window's size")->check(kSize)->type_name("WxH");
+  auto* size_opt = app.add_option("--size", size, "the window's size (default: as the last run left it, at first 1280x720)")->check(kSize)->type_name("WxH");
   app.add_flag("--no-vsync", o.no_vsync, "draw frames as fast as possible: no vertical sync, and no cap unless --max-fps");
   auto* max_fps_opt =
       app.add_option("--max-fps", max_fps, "in a window: at most N frames a second, 0 for none (default: the display's refresh rate)")
           ->check(whole(0, 10000, "a frame rate from 0 (no cap) to 10000"))
           ->type_name("N");
   app.add_flag("--fast", o.fast, "an autoplay in the window: every frame one fixed frame time, drawn as fast as it can");
+
+  app.footer(keys_help());
+  for (const CLI::Option* opt : app.get_options())
+    for (const std::string& name : opt->get_lnames()) cl.accepted.push_back("--" + name);
 
   try {
     app.parse(argc, argv);

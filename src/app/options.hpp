@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace nl::app {
 
@@ -72,6 +73,8 @@ struct CommandLine {
   std::optional<int> exit_code;
   std::string out;  // for stdout (the help text)
   std::string err;  // one line for stderr (the reason)
+  /// Every option the parser accepts ("--help", "--version", ...), from its own table.
+  std::vector<std::string> accepted;
 };
 
 CommandLine parse_command_line(int argc, const char* const* argv);
