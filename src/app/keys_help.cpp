@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/vehicle/drive_bindings.hpp"
+
 namespace nl::app {
 namespace {
 
@@ -27,6 +29,15 @@ constexpr KeyLine kFixed[] = {
 std::string keys_help() {
   std::string out = "\nKeys:\n";
   for (const KeyLine& k : kFixed) out += fmt::format("  {:<28}{}\n", k.keys, k.what);
+  // Named as controls.json names them, so a player can find them there.
+  out += "\nDriving (the defaults; controls.json in the config dir changes them):\n";
+  const DriveBindings d = DriveBindings::defaults();
+  for (std::size_t i = 0; i < kDriveActions; ++i) {
+    std::string keys, pad;
+    for (Key k : d.keys[i]) keys += (keys.empty() ? "" : ", ") + std::string(keyboard_key_name(k));
+    for (const PadControl& c : d.pad[i]) pad += (pad.empty() ? "" : ", ") + pad_control_name(c);
+    out += fmt::format("  {:<28}{}; gamepad: {}\n", action_name(static_cast<DriveAction>(i)), keys, pad);
+  }
   return out;
 }
 

@@ -3,12 +3,14 @@
 // the keys.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/options.hpp"
+#include "platform/vehicle/drive_bindings.hpp"
 
 namespace nl::app {
 namespace {
@@ -40,10 +42,20 @@ TEST(Help, EveryOptionIsInTheHelpAndTheReadme) {
   }
 }
 
-TEST(Help, ListsTheKeys) {
+// Every default driving binding, on its action's line, as controls.json names it.
+TEST(Help, ListsTheKeysAndTheDefaultDrivingBindings) {
   const std::string out = parse({"--help"}).out;
   for (const char* k : {"F3", "F11", "Alt+Enter", "Escape", "Enter", "arrow keys"})
     EXPECT_NE(out.find(k), std::string::npos) << k;
+  const DriveBindings d = DriveBindings::defaults();
+  for (std::size_t i = 0; i < kDriveActions; ++i) {
+    const std::string action(action_name(static_cast<DriveAction>(i)));
+    const std::size_t at = out.find("\n  " + action + " ");
+    ASSERT_NE(at, std::string::npos) << action;
+    const std::string line = out.substr(at + 1, out.find('\n', at + 1) - at - 1);
+    for (Key k : d.keys[i]) EXPECT_TRUE(names(line, std::string(keyboard_key_name(k)))) << line;
+    for (const PadControl& c : d.pad[i]) EXPECT_TRUE(names(line, pad_control_name(c))) << line;
+  }
 }
 
 }  // namespace
