@@ -19,7 +19,7 @@ for f in ./usr/bin/nitrolane ./usr/share/nitrolane/config.json ./usr/share/appli
 done
 # Worked out by dpkg-shlibdeps from what the binary links.
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libc6 libsdl2-2.0-0 libsqlite3-0; do
+for lib in libc6 libsdl2-2.0-0 libsqlite3-0 libcurl4; do
   [[ $depends == *"$lib "* ]] || fail "Depends lacks $lib: $depends"
 done
 

@@ -1,6 +1,7 @@
 #include "platform/services/http.hpp"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -10,6 +11,54 @@
 namespace nl::http {
 
 namespace {
+
+// libcurl is opened on the first request, not linked: with its TLS, LDAP and
+// Kerberos libraries it is a third of what the loader does at every start,
+// and most runs never speak http.
+struct Curl {
+  decltype(&curl_global_init) global_init = nullptr;
+  decltype(&curl_easy_init) easy_init = nullptr;
+  decltype(&curl_easy_setopt) easy_setopt = nullptr;
+  decltype(&curl_easy_perform) easy_perform = nullptr;
+  decltype(&curl_easy_getinfo) easy_getinfo = nullptr;
+  decltype(&curl_easy_strerror) easy_strerror = nullptr;
+  decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+  decltype(&curl_slist_append) slist_append = nullptr;
+  decltype(&curl_slist_free_all) slist_free_all = nullptr;
+  std::string error;  // why it could not be opened; empty once it is
+};
+
+template <class F>
+bool find(void* lib, const char* name, F& fn) {
+  fn = reinterpret_cast<F>(dlsym(lib, name));
+  return fn != nullptr;
+}
+
+const Curl& curl_api() {
+  static Curl api;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    void* lib = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) {
+      api.error = fmt::format("cannot load libcurl: {}", dlerror());
+      return;
+    }
+    const bool all = find(lib, "curl_global_init", api.global_init) && find(lib, "curl_easy_init", api.easy_init) &&
+                     find(lib, "curl_easy_setopt", api.easy_setopt) &&
+                     find(lib, "curl_easy_perform", api.easy_perform) &&
+                     find(lib, "curl_easy_getinfo", api.easy_getinfo) &&
+                     find(lib, "curl_easy_strerror", api.easy_strerror) &&
+                     find(lib, "curl_easy_cleanup", api.easy_cleanup) &&
+                     find(lib, "curl_slist_append", api.slist_append) &&
+                     find(lib, "curl_slist_free_all", api.slist_free_all);
+    if (!all) {
+      api.error = "cannot load libcurl: a function is missing from libcurl.so.4";
+      return;
+    }
+    api.global_init(CURL_GLOBAL_DEFAULT);
+  });
+  return api;
+}
 
 struct Body {
   std::string* text;
@@ -30,11 +79,6 @@ std::size_t on_data(char* data, std::size_t size, std::size_t n, void* user) {
   return bytes;
 }
 
-void init_once() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 }  // namespace
 
 bool is_http_url(std::string_view location) {
@@ -52,9 +96,13 @@ std::string printable(std::string_view url) {
 }
 
 Response perform(const Request& request) {
-  init_once();
+  const Curl& api = curl_api();
   Response r;
-  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
+  if (!api.error.empty()) {
+    r.error = api.error;
+    return r;
+  }
+  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(api.easy_init(), api.easy_cleanup);
   if (!curl) {
     r.error = "cannot start an http request";
     return r;
@@ -62,34 +110,34 @@ Response perform(const Request& request) {
   CURL* c = curl.get();
   char reason[CURL_ERROR_SIZE] = {};
   Body body{&r.body, request.limits.max_body + 1};
-  std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(nullptr, &curl_slist_free_all);
+  std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(nullptr, api.slist_free_all);
 
-  curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, reason);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);  // worker threads: no SIGALRM for timeouts
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(c, CURLOPT_MAXREDIRS, request.limits.max_redirects);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.limits.connect.count()));
-  curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.limits.total.count()));
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-  curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-  curl_easy_setopt(c, CURLOPT_USERAGENT, "nitrolane/" NL_VERSION);
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &on_data);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &body);
+  api.easy_setopt(c, CURLOPT_URL, request.url.c_str());
+  api.easy_setopt(c, CURLOPT_ERRORBUFFER, reason);
+  api.easy_setopt(c, CURLOPT_NOSIGNAL, 1L);  // worker threads: no SIGALRM for timeouts
+  api.easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  api.easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  api.easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+  api.easy_setopt(c, CURLOPT_MAXREDIRS, request.limits.max_redirects);
+  api.easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.limits.connect.count()));
+  api.easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.limits.total.count()));
+  api.easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+  api.easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  api.easy_setopt(c, CURLOPT_USERAGENT, "nitrolane/" NL_VERSION);
+  api.easy_setopt(c, CURLOPT_WRITEFUNCTION, &on_data);
+  api.easy_setopt(c, CURLOPT_WRITEDATA, &body);
   if (!request.body.empty()) {
-    headers.reset(curl_slist_append(nullptr, ("Content-Type: " + request.content_type).c_str()));
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.data());
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    headers.reset(api.slist_append(nullptr, ("Content-Type: " + request.content_type).c_str()));
+    api.easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+    api.easy_setopt(c, CURLOPT_POSTFIELDS, request.body.data());
+    api.easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
   }
 
-  const CURLcode code = curl_easy_perform(c);
-  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.status);
+  const CURLcode code = api.easy_perform(c);
+  api.easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.status);
   const std::string where = printable(request.url);
   if (code != CURLE_OK && !(code == CURLE_WRITE_ERROR && body.cut)) {
-    r.error = fmt::format("{}: {}", where, reason[0] ? reason : curl_easy_strerror(code));
+    r.error = fmt::format("{}: {}", where, reason[0] ? reason : api.easy_strerror(code));
   } else if (r.status < 200 || r.status > 299) {
     r.error = fmt::format("{}: the server answered HTTP {}", where, r.status);
   }
