@@ -93,16 +93,26 @@ void AudioSource::apply_place() {
   where.position = object().world_position();
   // The body that carries the source gives its velocity (per second of game
   // time; heard per second of real time).
-  for (const SceneObject* o = &object(); o; o = o->parent()) {
-    if (const auto* rb = o->get_component<RigidBody>()) {
-      where.velocity = rb->velocity * engine().time().scale();
-      break;
-    }
-  }
+  if (const RigidBody* rb = carrier()) where.velocity = rb->velocity * engine().time().scale();
   where.min_distance = min_distance;
   where.max_distance = max_distance;
   audio::backend().place(voice_, where);
   placed_ = true;
+}
+
+const RigidBody* AudioSource::carrier() {
+  const std::uint64_t stamp = engine().structure_stamp();
+  if (stamp != carrier_stamp_) {
+    carrier_stamp_ = stamp;
+    carrier_.reset();
+    for (const SceneObject* o = &object(); o; o = o->parent()) {
+      if (auto* rb = o->get_component<RigidBody>()) {
+        carrier_ = Ref<RigidBody>(rb);
+        break;
+      }
+    }
+  }
+  return carrier_.get();
 }
 
 void AudioSource::stop() {

@@ -11,6 +11,8 @@
 
 namespace nl {
 
+class RigidBody;
+
 /// A sound as an asset in the scene: an object carrying it is referred to by path.
 class AudioClip : public Component {
  public:
@@ -58,6 +60,10 @@ class AudioSource : public Component {
  private:
   void stop_voice();
   void apply_place();
+  /// The nearest body that carries the source (on its object or above), or nullptr.
+  const RigidBody* carrier();
+  Ref<RigidBody> carrier_;  // looked up again only once the scene's structure changes
+  std::uint64_t carrier_stamp_ = 0;
   std::uint64_t voice_ = 0;   // the backend's voice, 0 when none
   Ref<AudioClip> voice_clip_;  // what the voice plays, to notice a new clip
   float applied_volume_ = -1;

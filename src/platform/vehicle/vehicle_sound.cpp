@@ -54,11 +54,11 @@ AudioSource* VehicleSound::make_source(const char* name, const Ref<AudioClip>& c
 }
 
 void VehicleSound::on_physics_step() {
-  if (const auto* rb = get_component<RigidBody>()) velocity_before_ = rb->velocity;
+  if (const auto* rb = object().get_component(body_)) velocity_before_ = rb->velocity;
 }
 
 void VehicleSound::on_contact(SceneObject& other) {
-  const auto* rb = get_component<RigidBody>();
+  const auto* rb = object().get_component(body_);
   if (!rb) return;
   // The hit's impulse: what it did to this car's velocity over the step.
   const float impulse = std::max(rb->mass, 1.0f) * glm::length(rb->velocity - velocity_before_);
@@ -83,8 +83,8 @@ void VehicleSound::on_frame() {
     impact_ = Ref<AudioSource>(make_source("ImpactSound", impact_clip, false));
   }
   if (engine_) engine_->playing = true;  // again after a disable
-  const auto* v = get_component<VehicleController>();
-  const auto* rb = get_component<RigidBody>();
+  const auto* v = object().get_component(vehicle_);
+  const auto* rb = object().get_component(body_);
   const bool frozen = engine().time().scale() < kFrozenScale;
 
   const float kmh = v ? std::abs(v->speed_kmh()) : 0.0f;

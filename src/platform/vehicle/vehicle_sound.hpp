@@ -16,6 +16,9 @@
 
 namespace nl {
 
+class RigidBody;
+class VehicleController;
+
 class VehicleSound : public Component {
  public:
   Ref<AudioClip> engine_clip, skid_clip, impact_clip;
@@ -64,6 +67,9 @@ class VehicleSound : public Component {
  private:
   AudioSource* make_source(const char* name, const Ref<AudioClip>& clip, bool loop);
   Ref<AudioSource> engine_, skid_, impact_;
+  // Looked up once: asked for every frame and step.
+  Ref<VehicleController> vehicle_;
+  Ref<RigidBody> body_;
   glm::vec3 velocity_before_{0.0f};  // the body's velocity before this step
   bool made_ = false;
   float revs_ = -1;  // the eased pitch; below 0 until the first frame
