@@ -12,6 +12,7 @@
 #include "platform/engine/log.hpp"
 #include "platform/engine/random.hpp"
 #include "platform/render/scene_settings.hpp"
+#include "platform/scene_data/check_record.hpp"
 #include "platform/scene_data/loader.hpp"
 #include "platform/services/analytics_upload.hpp"
 #include "platform/store/data_dir.hpp"
@@ -67,7 +68,14 @@ std::unique_ptr<Session> open_session(const RunOptions& o) {
   std::shared_ptr<const Content> content;
   try {
     content = std::make_shared<const Content>(Content::open(root));
-    content->check_all_scenes();
+    // Checked once per build and content: unchanged since they passed, they would pass again.
+    const SceneCheckRecord record(SceneCheckRecord::default_dir(), root, SceneCheckRecord::this_program(version_line()));
+    if (record.current()) {
+      log::infof("scenes unchanged since they passed the check ({})", record.file().string());
+    } else {
+      content->check_all_scenes();
+      record.save(content->files_read());
+    }
   } catch (const LoadError& e) {
     // stderr gets the message once, below; the log file keeps it too.
     log::infof("start-up stopped: {}", e.what());

@@ -181,6 +181,16 @@ void Content::check_all_scenes() const {
   }
 }
 
+std::vector<std::pair<fs::path, std::string_view>> Content::files_read() const {
+  std::vector<std::pair<fs::path, std::string_view>> out;
+  std::lock_guard lock(s_->cache_mu);
+  for (const auto& [file, hit] : s_->cache) {
+    out.emplace_back(file, hit->text);
+    for (const auto& p : hit->expander->prefab_files()) out.emplace_back(p.path, *p.text);
+  }
+  return out;
+}
+
 void set_content(std::shared_ptr<const Content> c) {
   std::lock_guard lock(g_content_mu);
   g_content = std::move(c);

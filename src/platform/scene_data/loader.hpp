@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/engine/scene_manager.hpp"
@@ -47,6 +48,9 @@ class Content {
   /// Builds every scene of the build list in a validation-only engine, in build order as a run
   /// loads them (objects kept across loads stay for the later scenes); throws the first LoadError.
   void check_all_scenes() const;
+  /// Every file the scene builds so far read (each scene and the prefabs it
+  /// uses) with its bytes; they stay valid until the next build.
+  std::vector<std::pair<std::filesystem::path, std::string_view>> files_read() const;
 
   struct State;
 
