@@ -68,7 +68,7 @@ set(CPACK_DEBIAN_GAME_PACKAGE_NAME nitrolane)
 set(CPACK_DEBIAN_GAME_PACKAGE_SHLIBDEPS ON)
 # libcurl is opened on the first http request (remote settings, analytics
 # upload), so dpkg-shlibdeps cannot see it either.
-set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "libcurl4")
+set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "libcurl4 (>= 7.85.0)")  # CURLOPT_PROTOCOLS_STR
 # The UI font is shipped in share/nitrolane; the system's copy is the fallback.
 # The GL libraries are opened at run time by libepoxy, which dpkg-shlibdeps
 # cannot see.
