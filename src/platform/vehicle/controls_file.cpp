@@ -137,6 +137,9 @@ class Reader final : public json::json_sax_t {
     const std::size_t i = static_cast<std::size_t>(action_);
     if (keyboard_) {
       std::optional<Key> k = keyboard_key_from_name(n);
+      if (k == Key::F3 || k == Key::F11)
+        return fail(
+            fmt::format("\"{}\": \"{}\" is the window's own key (frame rate, full screen)", action_name(action_), n));
       if (!k) return fail(fmt::format("\"{}\": unknown key \"{}\"", action_name(action_), n));
       bindings.keys[i].push_back(*k);
       return true;

@@ -54,7 +54,8 @@ TEST_F(ControlsFile, TheFirstRunWritesTheDefaultsAndLaterRunsReadThem) {
   EXPECT_EQ(parse_controls(text).bindings, DriveBindings::defaults()) << parse_controls(text).fault.what;
 
   // The player's edit is read back, and the file is not written again.
-  std::ofstream(file) << "{\"keyboard\": {\"gas\": [\"i\"], \"nitro\": []},\n \"gamepad\": {\"nitro\": [\"y\", \"rb\"]}}\n";
+  std::ofstream(file)
+      << "{\"keyboard\": {\"gas\": [\"i\"], \"nitro\": []},\n \"gamepad\": {\"nitro\": [\"y\", \"rb\"]}}\n";
   const std::string edited = read(file);
   DriveBindings want = DriveBindings::defaults();
   want.keys[static_cast<std::size_t>(DriveAction::Gas)] = {Key::I};
@@ -79,6 +80,7 @@ TEST_F(ControlsFile, ABadFileKeepsTheDefaultsAndSaysWhichLine) {
       {"unknown section", "{\n  \"joystick\": {}\n}\n", 2, "unknown section \"joystick\""},
       {"unknown key", "{\n  \"keyboard\": {\n    \"brake\": [\"down\",\n      \"warp\"]\n  }\n}\n", 4,
        "\"brake\": unknown key \"warp\""},
+      {"the window's key", "{\"keyboard\": {\"nitro\": [\"n\",\n \"f11\"]}}", 2, "\"f11\" is the window's own key"},
       {"a pad name for a key", "{\"keyboard\": {\n\"gas\": [\"right_trigger\"]}}", 2, "unknown key"},
       {"unknown pad control", "{\"gamepad\": {\n\"nitro\": [\"a\"],\n\"handbrake\": [\"z\"]}}", 3,
        "unknown gamepad control \"z\""},
@@ -86,7 +88,8 @@ TEST_F(ControlsFile, ABadFileKeepsTheDefaultsAndSaysWhichLine) {
        "\"gas\" is a list of names, not a string"},
       {"a number in the list", "{\n  \"keyboard\": {\n    \"gas\": [\n      5\n    ]\n  }\n}\n", 4,
        "a name is a string, not a number"},
-      {"a number for the section", "{\n  \"keyboard\": 7\n}\n", 2, "\"keyboard\" is an object of actions, not a number"},
+      {"a number for the section", "{\n  \"keyboard\": 7\n}\n", 2,
+       "\"keyboard\" is an object of actions, not a number"},
       {"a list at the top", "[\n]\n", 1, "an object with \"keyboard\" and \"gamepad\", not a list"},
       {"pause on a trigger", "{\"gamepad\": {\n\"pause\": [\"left_trigger\"]}}", 2, "takes gamepad buttons"},
   };
