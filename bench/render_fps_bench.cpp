@@ -17,6 +17,7 @@
 // busy machine moves least. --max-game-seconds ends the run early (timed out
 // is fine here: the frames driven until then count).
 #include <SDL.h>
+#include <epoxy/gl.h>
 #include <fmt/format.h>
 #include <stdlib.h>
 #include <time.h>
@@ -82,6 +83,9 @@ class DriveClock final : public nl::Renderer {
     last_cpu_ = cpu;
     last_all_ = all;
     inner_.render(e);
+    // The offscreen driver's swap hands nothing on, and the next frame's
+    // clear would throw an undrawn frame away: every timed frame is drawn.
+    glFlush();
   }
 
   std::vector<double> wall_ms, cpu_ms;
