@@ -18,18 +18,29 @@ void main() {
 }
 )";
 
-// Mode 0: plain colour; 1: picture times colour; 2: glyph coverage times colour.
-const char* kFragment = R"(#version 330 core
+// One program per mode rather than a branch on a uniform: the software
+// driver runs every side of a branch for every pixel, so a plain rect paid
+// for two texture reads it threw away.
+const char* kPlainFragment = R"(#version 330 core
+uniform vec4 u_color;
+out vec4 o_color;
+void main() { o_color = u_color; }
+)";
+
+const char* kPictureFragment = R"(#version 330 core
 in vec2 v_uv;
 uniform vec4 u_color;
-uniform int u_mode;
 uniform sampler2D u_tex;
 out vec4 o_color;
-void main() {
-  if (u_mode == 1) o_color = texture(u_tex, v_uv) * u_color;
-  else if (u_mode == 2) o_color = vec4(u_color.rgb, u_color.a * texture(u_tex, v_uv).r);
-  else o_color = u_color;
-}
+void main() { o_color = texture(u_tex, v_uv) * u_color; }
+)";
+
+const char* kGlyphFragment = R"(#version 330 core
+in vec2 v_uv;
+uniform vec4 u_color;
+uniform sampler2D u_tex;
+out vec4 o_color;
+void main() { o_color = vec4(u_color.rgb, u_color.a * texture(u_tex, v_uv).r); }
 )";
 
 // Shapes: v_uv is the fragment's offset in pixels from the rect's centre, and
@@ -68,7 +79,7 @@ void main() {
 }  // namespace
 
 Painter::Painter()
-    : program_(kVertex, kFragment),
+    : programs_{{{kVertex, kPlainFragment}, {kVertex, kPictureFragment}, {kVertex, kGlyphFragment}}},
       shape_program_(kVertex, kShapeFragment),
       shape_color_(shape_program_.uniform("u_color")),
       shape_box_(shape_program_.uniform("u_box")),
@@ -98,10 +109,12 @@ void Painter::begin(glm::vec2 size) {
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   shape_program_.use();
   glUniform2f(shape_program_.uniform("u_screen"), size.x, size.y);
-  program_.use();
-  current_ = &program_;
-  glUniform2f(program_.uniform("u_screen"), size.x, size.y);
-  glUniform1i(program_.uniform("u_tex"), 0);
+  for (const Program& p : programs_) {
+    p.use();
+    glUniform2f(p.uniform("u_screen"), size.x, size.y);
+    if (const GLint tex = p.uniform("u_tex"); tex >= 0) glUniform1i(tex, 0);
+  }
+  current_ = &programs_.back();
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
@@ -161,9 +174,9 @@ void Painter::shape(const Shape& s) {
 
 void Painter::triangles(const std::vector<UiVertex>& v, Color c, GLuint tex, int mode) {
   if (v.empty() || c.a <= 0) return;
-  use(program_);
-  glUniform4f(program_.uniform("u_color"), c.r, c.g, c.b, c.a);
-  glUniform1i(program_.uniform("u_mode"), tex ? mode : kPlain);
+  const Program& p = programs_[static_cast<std::size_t>(tex ? std::clamp(mode, kPlain, kGlyphs) : kPlain)];
+  use(p);
+  glUniform4f(p.uniform("u_color"), c.r, c.g, c.b, c.a);
   if (tex) glBindTexture(GL_TEXTURE_2D, tex);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(UiVertex)), v.data(), GL_STREAM_DRAW);
   glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size()));

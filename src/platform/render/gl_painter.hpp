@@ -3,6 +3,7 @@
 // textured rects, triangles and text. The UI pass and the ads pass share it.
 #include <epoxy/gl.h>
 
+#include <array>
 #include <string_view>
 #include <vector>
 
@@ -60,7 +61,7 @@ class Painter {
  private:
   void use(const Program& p);
 
-  Program program_;
+  std::array<Program, 3> programs_;  // by mode: kPlain, kPicture, kGlyphs
   Program shape_program_;
   // Looked up once: a screen draws dozens of shapes a frame.
   GLint shape_color_ = -1, shape_box_ = -1, shape_shadow_ = -1, shape_ring_ = -1;
