@@ -5,6 +5,7 @@
 #include "platform/engine/engine.hpp"
 #include "platform/render/ui_theme.hpp"
 #include "platform/ui/ui.hpp"
+#include "platform/vehicle/drive_controls.hpp"
 
 namespace nl::gl {
 namespace {
@@ -16,6 +17,13 @@ UiRect moved(UiRect r, glm::vec2 by) { return {r.min + by, r.max + by}; }
 bool inside(const SceneObject* o, const SceneObject* ancestor) {
   for (; o; o = o->parent())
     if (o == ancestor) return true;
+  return false;
+}
+
+// Whether `o` is an on-screen driving pad held down now.
+bool pad_held(const SceneObject& o) {
+  for (const SceneObject* p = o.parent(); p; p = p->parent())
+    if (const auto* d = p->get_component<DriveControls>(); d && d->enabled()) return d->pad_pressed(o);
   return false;
 }
 
@@ -57,8 +65,9 @@ void UiPass::draw(Engine& engine, glm::vec2 size, glm::vec2 pointer, const Scene
     }
     const Button* button = o.get_component<Button>();
     const bool live = button && button->enabled();
-    const bool down = live && button == held && button->interactable && n.visible().contains(pointer);
-    float light = 1;
+    const bool down =
+        live ? button == held && button->interactable && n.visible().contains(pointer) : !button && pad_held(o);
+    float light = down ? theme::kPressedShade : 1;
     if (live) {
       if (!button->interactable) light = theme::kDisabledShade;
       else if (down) light = theme::kPressedShade;

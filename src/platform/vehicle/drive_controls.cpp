@@ -58,6 +58,15 @@ void DriveControls::change_camera() {
   if (cam) cam->next_mode();
 }
 
+bool DriveControls::pad_pressed(const SceneObject& o) const {
+  if (&o == gas_pad.get()) return gas > 0;
+  if (&o == brake_pad.get()) return brake > 0;
+  if (&o == nitro_pad.get()) return nitro > 0;
+  if (&o == steer_left_pad.get()) return steer < 0;
+  if (&o == steer_right_pad.get()) return steer > 0;
+  return false;
+}
+
 NL_REGISTER_TYPE(DriveControls) {
   t.field("steering_scheme", &DriveControls::steering_scheme)
       .field("camera", &DriveControls::camera)
@@ -66,6 +75,11 @@ NL_REGISTER_TYPE(DriveControls) {
       .field("steer", &DriveControls::steer)
       .field("nitro", &DriveControls::nitro)
       .field("handbrake", &DriveControls::handbrake)
+      .field("gas_pad", &DriveControls::gas_pad)
+      .field("brake_pad", &DriveControls::brake_pad)
+      .field("nitro_pad", &DriveControls::nitro_pad)
+      .field("steer_left_pad", &DriveControls::steer_left_pad)
+      .field("steer_right_pad", &DriveControls::steer_right_pad)
       .op("set_steering_scheme", &DriveControls::set_steering_scheme)
       .op("change_camera", &DriveControls::change_camera);
 }

@@ -27,6 +27,12 @@ class DriveControls : public Component {
   float nitro = 0;   // 0..1
   float handbrake = 0;
 
+  /// The on-screen pads that stand for the pedals, the nitro and the two
+  /// steering directions: each is drawn pressed while what it stands for is.
+  Ref<SceneObject> gas_pad, brake_pad, nitro_pad, steer_left_pad, steer_right_pad;
+  /// True when `o` is one of the pads and the player is pressing what it stands for.
+  bool pad_pressed(const SceneObject& o) const;
+
   // ---- Game hook: the input hand-over ---------------------------------------
   /// Run every frame while the controls are active: passes what the player
   /// presses on to the vehicles. The game installs it (its nitro holds the

@@ -70,6 +70,24 @@ TEST(UiTheme, AHeldButtonLooksPressedAndItsCornersAreRound) {
   EXPECT_GT(face.b - corner.b, 40) << "the corner is not rounded: " << corner.r << "," << corner.g << "," << corner.b;
 }
 
+TEST(UiTheme, TheGasPadLooksPressedWhileTheGasIsHeld) {
+  const std::string level =
+      "pref-int Mode 0\npref-int \"Selected Level\" 1\npref-int \"Levels Unlocked\" 2\nscene Level1\nseconds 3.2\n"
+      "press Canvas/Primary/EngineButton\n";
+  const Shot rest = shoot_window(NL_SOURCE_DIR "/data", 1280, 720, {}, level + "seconds 0.5\n");
+  if (rest.no_gl()) GTEST_SKIP() << "no GL context here: " << rest.err;
+  ASSERT_EQ(rest.status, 0) << rest.err;
+  const Shot held = shoot_window(NL_SOURCE_DIR "/data", 1280, 720, {}, level + "key-down up\nseconds 0.5\n");
+  ASSERT_EQ(held.status, 0) << held.err;
+  ASSERT_EQ(rest.w, 1280);
+  ASSERT_EQ(held.w, 1280);
+  // The Gas pad: 120x160 centred at (1190, 630); its face left of the label.
+  const Mean up = mean(rest, 1140, 600, 1160, 660), down = mean(held, 1140, 600, 1160, 660);
+  EXPECT_GT(up.g, up.r + 30) << "the Gas pad is not green at rest";
+  EXPECT_GT(up.g - down.g, 20) << "the Gas pad looks the same with the gas held: " << down.r << "," << down.g << ","
+                               << down.b << " against " << up.r << "," << up.g << "," << up.b;
+}
+
 bool ring_yellow(Rgb c) { return c.r > 200 && c.g > 170 && c.b < 110; }
 
 TEST(UiTheme, TheFocusRingShowsOnlyOnTheScreenOnTop) {
