@@ -48,4 +48,13 @@ int run_windowed_autoplay(Session& s, const RunOptions& o, std::ostream& out, st
 int run_windowed_script(Session& s, std::istream& script, std::ostream& out, std::ostream& err,
                         const RunOptions& o);
 
+/// --replay with --headless: plays the recorded level at full speed and
+/// prints its summary line; 0 when it played as recorded, 1 when it did not
+/// (the reason on stderr), 2 for a file that is refused.
+int run_headless_replay(const RunOptions& o, std::ostream& out, std::ostream& err);
+
+/// --replay in the window: the chase camera, pause (Space), speeds ½× to 4×
+/// (Up and Down), the camera button (C). Exits 2 for a refused file.
+int run_windowed_replay(const RunOptions& o, std::ostream& out, std::ostream& err);
+
 }  // namespace nl::app

@@ -138,6 +138,11 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
                              ->check(kNotEmpty)
                              ->type_name("FILE");
 
+  std::string replay;
+  auto* replay_opt = app.add_option("--replay", replay, "play a recorded level back (headless: print its summary)")
+                         ->check(kNotEmpty)
+                         ->type_name("FILE");
+
   app.add_flag("--windowed", o.windowed, "play in a window (default: as the last run left it, at first windowed)");
   app.add_flag("--fullscreen", o.fullscreen, "play full screen at the desktop's size");
   auto* size_opt = app.add_option("--size", size, "the window's size (default: as the last run left it, at first 1280x720)")->check(kSize)->type_name("WxH");
@@ -186,6 +191,7 @@ CommandLine parse_command_line(int argc, const char* const* argv) {
   if (given(screenshot_opt)) o.screenshot = screenshot;
   if (given(size_opt)) o.window_size = parse_size(size);
   if (given(max_fps_opt)) o.max_fps = max_fps;
+  if (given(replay_opt)) o.replay = replay;
   return cl;
 }
 
@@ -204,6 +210,8 @@ std::optional<std::string> check_run_options(const RunOptions& o) {
   if (o.max_fps && (o.headless || o.script || o.fast))
     return std::string(
         "nitrolane: --max-fps caps a game in a window; headless runs, scripts and --fast run as fast as they can");
+  if (o.replay && (o.autoplay || o.script))
+    return std::string("nitrolane: --replay cannot be used with --autoplay or --script");
   if (o.script && o.frames)
     return std::string("nitrolane: --frames cannot be used with --script (the script runs its own frames)");
   return std::nullopt;

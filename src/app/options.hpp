@@ -65,6 +65,8 @@ struct RunOptions {
   /// An autoplay in the window at a fixed frame time, as fast as it draws
   /// (without it the window's autoplay runs in real time, to be watched).
   bool fast = false;
+  /// Plays a recorded level back (replays/last.nlr, a best run, …).
+  std::optional<std::filesystem::path> replay;
 };
 
 struct CommandLine {

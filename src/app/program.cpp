@@ -69,6 +69,7 @@ int run_program(const RunOptions& o, std::istream& in, std::ostream& out, std::o
     return run_any_script(file, out, err, o);
   }
   try {
+    if (o.replay) return o.headless ? run_headless_replay(o, out, err) : run_windowed_replay(o, out, err);
     if (o.autoplay && !o.headless) {
       // --fast: the fixed frame time of a headless run, drawn in the window.
       RunOptions timing = o;

@@ -27,7 +27,9 @@ Session::~Session() {
   // stays queued for the next run.
   analytics::finish_upload(std::chrono::seconds(2));
   physics.reset();
+  if (engine) engine->set_frame_tap(nullptr);
   engine.reset();
+  recorder.reset();
   set_content(nullptr);
   prefs.reset();
   if (memory_overridden) SystemInfo::override_memory_mb(0);
@@ -61,7 +63,11 @@ std::unique_ptr<Session> open_session(const RunOptions& o) {
   log::infof("{} starting; data dir {}", version_line(), s->data_dir.string());
   // A dir where no lock can be had (read-only, no flock) is played unguarded rather than not at all.
   if (locked.outcome == DataDirLock::Outcome::Error) log::warnf("the data dir is not locked: {}", locked.error);
-  s->prefs = SqlitePrefs::open(prefs_file(s->data_dir));
+  // A replay reads nothing from the saved game and writes nothing to it.
+  if (o.replay)
+    s->replay_prefs = std::make_unique<MemoryPrefs>();
+  else
+    s->prefs = SqlitePrefs::open(prefs_file(s->data_dir));
 
   fs::path root = o.content ? *o.content : default_content_root();
   log::infof("content from {}", root.string());
@@ -105,7 +111,19 @@ std::unique_ptr<Session> open_session(const RunOptions& o) {
     s->screen = std::make_unique<HeadlessScreen>(*s->engine, size);
     s->engine->set_renderer(s->screen.get());
   }
-  s->engine->set_prefs(s->prefs.get());
+  if (s->replay_prefs) {
+    s->engine->set_prefs(s->replay_prefs.get());
+  } else {
+    s->engine->set_prefs(s->prefs.get());
+    replays::Recorder::Options rec;
+    rec.dir = s->data_dir / "replays";
+    if (s->screen)
+      rec.ui_sizes = [screen = s->screen.get()](glm::vec2& pointer, glm::vec2& focus) {
+        pointer = focus = screen->size();
+      };
+    s->recorder = std::make_unique<replays::Recorder>(std::move(rec));
+    s->engine->set_frame_tap(s->recorder.get());
+  }
   s->engine->scenes().set_build_list(content->build_list());
   s->engine->scenes().set_builder(content->builder());
   set_content(content);

@@ -11,7 +11,9 @@
 #include "platform/physics/bullet_world.hpp"
 #include "platform/render/headless_screen.hpp"
 #include "platform/store/data_dir_lock.hpp"
+#include "platform/store/memory_prefs.hpp"
 #include "platform/store/sqlite_prefs.hpp"
+#include "replays/replay_recorder.hpp"
 
 namespace nl::app {
 
@@ -33,11 +35,15 @@ struct Session {
   std::filesystem::path data_dir;
   std::optional<DataDirLock> dir_lock;  // first in, last out: held while anything can write to the dir
   std::unique_ptr<SqlitePrefs> prefs;
+  /// A replay's store: what the level found, kept in memory, so the saved game is never touched.
+  std::unique_ptr<MemoryPrefs> replay_prefs;
   bool memory_overridden = false;  // --memory-mb is process-wide: undone when the run ends
   /// Headless runs: the window of --size that the pointer meets (outlives the engine).
   std::unique_ptr<HeadlessScreen> screen;
   std::unique_ptr<Engine> engine;  // declared late: destroyed before the store it writes to
   std::unique_ptr<physics::BulletWorld> physics;  // destroyed before its engine
+  /// Records the levels played (none in a replay).
+  std::unique_ptr<replays::Recorder> recorder;
 
   Session() = default;
   Session(const Session&) = delete;

@@ -18,6 +18,7 @@
 #include "app/autopilot_hands.hpp"
 #include "app/console/console.hpp"
 #include "app/desktop_window.hpp"
+#include "app/replay_window.hpp"
 #include "app/screenshot.hpp"
 #include "app/sdl_input.hpp"
 #include "app/sdl_screen.hpp"
@@ -150,6 +151,21 @@ std::unique_ptr<Attached> attach(Engine& e, const Window& w, std::ostream& err) 
   }
 }
 
+/// The window's UI meets the pointer in window points and lays the focus out
+/// in drawable pixels, every frame: the recording keeps both.
+void record_window_sizes(Session& s, SDL_Window* w) {
+  if (!s.recorder) return;
+  s.recorder->set_ui_sizes(
+      [w](glm::vec2& pointer, glm::vec2& focus) {
+        int ww = 0, wh = 0, dw = 0, dh = 0;
+        SDL_GetWindowSize(w, &ww, &wh);
+        SDL_GL_GetDrawableSize(w, &dw, &dh);
+        pointer = {static_cast<float>(ww), static_cast<float>(wh)};
+        focus = {static_cast<float>(dw), static_cast<float>(dh)};
+      },
+      true);
+}
+
 /// The last frame is still in the back buffer: the renderer presents a frame
 /// only when it starts the next one.
 int screenshot(const Window& win, const RunOptions& o, std::ostream& err) {
@@ -192,6 +208,7 @@ int run_windowed(Session& s, const RunOptions& o, std::ostream& err) {
   Engine& e = *s.engine;
   auto attached = attach(e, win, err);
   if (!attached) return 2;
+  record_window_sizes(s, win.window);
   // The player closes full-screen ads with their close button here; scripts
   // keep the timed close, so they reach the same state as headless runs.
   ads::NetworkSettings network = ads::settings();
@@ -220,6 +237,7 @@ int run_windowed_autoplay(Session& s, const RunOptions& o, std::ostream& out, st
   if (int status = open_window(win, o, s.prefs.get(), err)) return status;
   auto attached = attach(*s.engine, win, err);
   if (!attached) return 2;
+  record_window_sizes(s, win.window);
   // A player closes full-screen ads with their close button; so does the pilot.
   ads::NetworkSettings network = ads::settings();
   network.auto_close = false;
@@ -245,6 +263,7 @@ int run_windowed_script(Session& s, std::istream& script, std::ostream& out, std
   if (int status = open_window(win, o, s.prefs.get(), err)) return status;
   auto attached = attach(*s.engine, win, err);
   if (!attached) return 2;
+  record_window_sizes(s, win.window);
   // Scripts run as fast as they can: waiting for the screen would only slow them.
   SDL_GL_SetSwapInterval(0);
   // The pointer commands put their events in the window's queue, as a mouse would.
@@ -254,6 +273,22 @@ int run_windowed_script(Session& s, std::istream& script, std::ostream& out, std
   const int status = console::run_console(*s.engine, script, out, err, options);
   if (status != 0) return status;
   return screenshot(win, o, err);
+}
+
+int run_windowed_replay(const RunOptions& o, std::ostream& out, std::ostream& err) {
+  const std::optional<replays::Replay> r = read_replay(*o.replay, err);
+  if (!r) return 2;
+  auto session = open_session(replay_options(o, *r));
+  Window win;
+  // No store: the replay's window opens as the options say and remembers nothing.
+  if (int status = open_window(win, o, nullptr, err)) return status;
+  auto attached = attach(*session->engine, win, err);
+  if (!attached) return 2;
+  int vsync_applied = -1;
+  apply_vsync(o, vsync_applied);
+  const int status = play_replay_in_window(*session, *r, win.window, o.frames.value_or(0), out, err);
+  const int shot = screenshot(win, o, err);
+  return status ? status : shot;
 }
 
 }  // namespace nl::app

@@ -204,6 +204,8 @@ class Gameplay_Script_Handler : public nl::Behaviour {
   TimeScript* level_timer() const;
   /// The sound manager's click, when there is a sound manager.
   static void click();
+  /// Whether the saved mode is the race against the rival.
+  bool race_mode() const;
 
  private:
   void apply_environment(std::int32_t area, const nl::Ref<nl::Material>& sky, const nl::Ref<nl::Light>& light,
@@ -211,7 +213,6 @@ class Gameplay_Script_Handler : public nl::Behaviour {
   void let_opponent_drive();
   /// The level child to play when `wanted` names no playable level child.
   std::int32_t nearest_level(std::int32_t wanted, bool race) const;
-  bool race_mode() const;
   /// What one step of the XP count adds: the level's award is eleven of them.
   std::int32_t xp_step() const;
 

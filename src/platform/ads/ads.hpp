@@ -14,6 +14,7 @@
 // auto_close, for their configured time. A rewarded video grants its reward
 // once it has played video_seconds; closed earlier it grants nothing.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -142,6 +143,9 @@ double video_seconds_left();
 bool video_finished();
 /// Closes the full-screen ad now (its close button).
 void close_fullscreen();
+/// Told when close_fullscreen() closes an ad while the network does not
+/// close ads by itself: the player's close, which a replay records.
+std::function<void()>& player_close_observer();
 /// A click on the banner of `unit`: it opens, the player leaves the app, comes back and it closes.
 void click_banner(const std::string& unit);
 /// Stops the worker thread's pending work (before the engine goes).

@@ -67,8 +67,15 @@ void InterstitialAd::destroy() {
   }
 }
 
+std::function<void()>& player_close_observer() {
+  static std::function<void()> observer;
+  return observer;
+}
+
 void close_fullscreen() {
   NetworkState& st = NetworkState::get();
+  if (!st.settings().auto_close && (st.fs_interstitial.lock() || st.fs_rewarded))
+    if (auto& observer = player_close_observer()) observer();
   if (auto ad = st.fs_interstitial.lock()) {
     st.fs_interstitial.reset();
     ++st.fs_seq;

@@ -252,12 +252,23 @@ void Engine::run_frame() {
     last_clock_ = now;
   }
   const std::function<bool()>& hold = game_time_hold();
-  time_.advance(dt, hold && hold());
+  bool held = hold && hold();
+  in_frame_ = true;
+  if (frame_tap_) frame_tap_->frame_time(*this, dt, held);
+  time_.advance(dt, held);
 
   // 2 input and the main-thread queue
-  if (input_source_) input_source_->poll(*this, input_);
-  input_.begin_frame();
-  if (renderer_) renderer_->after_input(*this);
+  if (frame_tap_ && frame_tap_->replaces_input()) {
+    Input* viewer = frame_tap_->viewer_input();
+    if (viewer && input_source_) input_source_->poll(*this, *viewer);
+    if (viewer) viewer->begin_frame();
+    frame_tap_->feed_input(*this, input_);
+  } else {
+    if (input_source_) input_source_->poll(*this, input_);
+    input_.begin_frame();
+    if (renderer_) renderer_->after_input(*this);
+  }
+  if (frame_tap_) frame_tap_->after_input(*this);
   drain_posted();
 
   // 3 start
@@ -298,8 +309,10 @@ void Engine::run_frame() {
   }
 
   // 10 end of frame
+  if (frame_tap_) frame_tap_->end_of_frame(*this);
   flush_destroyed();
   apply_pending_load();
+  in_frame_ = false;
 }
 
 Engine::DrawnPoses::DrawnPoses(Engine& e) {
@@ -634,6 +647,7 @@ void Engine::load_scene_now(int index) {
     if (SceneObject* o = d.get()) destroy_now(*o);
   }
   flush_destroyed();
+  if (frame_tap_) frame_tap_->before_build(*this, index);
   const SceneEntry& entry = scenes_.list_[index];
   scenes_.active_ = index;
   ++scenes_.loads_;

@@ -72,6 +72,28 @@ class InputSource {
   virtual void poll(Engine& engine, Input& input) = 0;
 };
 
+/// Sees, or stands in for, what reaches the game at the frame's first two
+/// steps: the frame time and the input. A recording reads them; a replay
+/// gives back the recorded ones.
+class FrameTap {
+ public:
+  virtual ~FrameTap() = default;
+  /// Step 1, before time advances: the frame's unscaled time and whether
+  /// game time is held this frame; a replay puts the recorded ones here.
+  virtual void frame_time(Engine& /*engine*/, double& /*dt*/, bool& /*held*/) {}
+  /// Whether the input step is the tap's: then the engine polls its source
+  /// into `viewer_input()` (the viewer's own keys) and calls feed_input().
+  virtual bool replaces_input() const { return false; }
+  virtual Input* viewer_input() { return nullptr; }
+  virtual void feed_input(Engine& /*engine*/, Input& /*game_input*/) {}
+  /// After the input step (its own or the engine's): the input of this frame is in.
+  virtual void after_input(Engine& /*engine*/) {}
+  /// Step 10, before what was marked is destroyed and a requested load runs.
+  virtual void end_of_frame(Engine& /*engine*/) {}
+  /// A scene load: the old scene is gone and `index` is about to be built.
+  virtual void before_build(Engine& /*engine*/, int /*index*/) {}
+};
+
 class Engine {
  public:
   explicit Engine(EngineSettings settings = {});
@@ -99,6 +121,11 @@ class Engine {
   void set_renderer(Renderer* r) { renderer_ = r; }
   Renderer* renderer() const { return renderer_; }
   void set_input_source(InputSource* s) { input_source_ = s; }
+  InputSource* input_source() const { return input_source_; }
+  void set_frame_tap(FrameTap* t) { frame_tap_ = t; }
+  FrameTap* frame_tap() const { return frame_tap_; }
+  /// Whether a frame is running now (false between frames: the console, the autopilot).
+  bool in_frame() const { return in_frame_; }
   void set_frame_time(double seconds) { settings_.frame_time = seconds; }
 
   // Objects -------------------------------------------------------------
@@ -278,6 +305,8 @@ class Engine {
   PhysicsWorld* physics_ = nullptr;
   Renderer* renderer_ = nullptr;
   InputSource* input_source_ = nullptr;
+  FrameTap* frame_tap_ = nullptr;
+  bool in_frame_ = false;
 
   std::vector<std::unique_ptr<SceneObject>> roots_;
   std::size_t live_objects_ = 0;

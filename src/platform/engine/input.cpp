@@ -28,6 +28,46 @@ bool Input::is_back_key(Key k) const {
   return k == Key::Back || std::find(back_keys_.begin(), back_keys_.end(), k) != back_keys_.end();
 }
 
+static_assert(static_cast<std::size_t>(Key::Count) <= 64, "Input::State keeps a key a bit");
+
+Input::State Input::state() const {
+  State s;
+  for (std::size_t i = 0; i < kKeys; ++i) {
+    const std::uint64_t bit = std::uint64_t{1} << i;
+    if (down_[i]) s.down |= bit;
+    if (held_[i]) s.held |= bit;
+    if (up_[i]) s.up |= bit;
+  }
+  s.pointer_down = pointer_down_;
+  s.pointer_up = pointer_up_;
+  s.pointer_held = pointer_held_;
+  s.focus_lost = focus_lost_;
+  s.pointer = pointer_pos_;
+  s.wheel = wheel_;
+  for (std::size_t i = 0; i < s.axes.size(); ++i) s.axes[i] = axes_[i];
+  return s;
+}
+
+void Input::set_state(const State& s) {
+  for (std::size_t i = 0; i < kKeys; ++i) {
+    const std::uint64_t bit = std::uint64_t{1} << i;
+    down_[i] = (s.down & bit) != 0;
+    held_[i] = (s.held & bit) != 0;
+    up_[i] = (s.up & bit) != 0;
+  }
+  pointer_down_ = s.pointer_down;
+  pointer_up_ = s.pointer_up;
+  pointer_held_ = s.pointer_held;
+  focus_lost_ = s.focus_lost;
+  focus_lost_pending_ = false;
+  pointer_pos_ = s.pointer;
+  wheel_ = s.wheel;
+  for (std::size_t i = 0; i < s.axes.size(); ++i) axes_[i] = s.axes[i];
+  pending_.clear();
+  pending_release_.clear();
+  release_next_.clear();
+}
+
 void Input::begin_frame() {
   for (std::size_t i = 0; i < kKeys; ++i) down_[i] = up_[i] = false;
   pointer_down_ = pointer_up_ = false;

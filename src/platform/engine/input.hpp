@@ -3,6 +3,7 @@
 // A backend (the window, or a script) queues raw events; the engine applies
 // them at the input step of the next frame, so "down this frame" holds for
 // exactly one frame.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -104,6 +105,20 @@ class Input {
 
   /// The engine's input step: clears the one-frame flags and applies the queue.
   void begin_frame();
+
+  /// What the game reads this frame, whole: a replay records it at the input
+  /// step and puts it back there in place of the frame's events.
+  struct State {
+    std::uint64_t down = 0, held = 0, up = 0;  // one bit a key
+    bool pointer_down = false, pointer_up = false, pointer_held = false, focus_lost = false;
+    glm::vec2 pointer{0, 0};
+    float wheel = 0;
+    std::array<float, static_cast<std::size_t>(PadAxis::Count)> axes{};
+    bool operator==(const State&) const = default;
+  };
+  State state() const;
+  /// Replaces this frame's input; events queued for later frames are dropped.
+  void set_state(const State& s);
 
  private:
   static constexpr std::size_t idx(Key k) { return static_cast<std::size_t>(k); }

@@ -2,6 +2,7 @@
 // The game's random numbers: one generator for the run. Each run starts from
 // a fresh seed; a test, a benchmark or a scripted run can fix it to repeat.
 #include <cstdint>
+#include <string>
 
 namespace nl::random {
 
@@ -11,5 +12,10 @@ std::int32_t range(std::int32_t lo, std::int32_t hi);
 float value();
 /// Fixes the sequence from here on.
 void seed(std::uint32_t s);
+/// The generator's whole state as text, and back: a replay goes on from
+/// where the recorded run's numbers stood. set_state() is false (and leaves
+/// the generator as it was) for text that is not such a state.
+std::string state();
+bool set_state(const std::string& text);
 
 }  // namespace nl::random

@@ -30,6 +30,9 @@ class Time {
   /// is 0, no physics step runs and game-time waits do not move; unscaled
   /// time, real-time waits and frame waits go on.
   bool held() const { return held_; }
+  /// Game time not yet taken by physics steps (a replay starts from the recorded one).
+  double physics_backlog() const { return physics_accumulator_; }
+  void set_physics_backlog(double s) { physics_accumulator_ = s >= 0 ? s : 0; }
 
  private:
   friend class Engine;

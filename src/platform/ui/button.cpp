@@ -14,8 +14,14 @@ const StaticReset g_reset([] { g_held.reset(); });
 
 }  // namespace
 
+std::function<void(Button&)>& Button::press_observer() {
+  static std::function<void(Button&)> observer;
+  return observer;
+}
+
 void Button::press() {
   if (!interactable || !is_active_and_enabled() || on_click.empty()) return;
+  if (auto& observer = press_observer()) observer(*this);
   // The action is copied now: the press happened even if the button is gone
   // by the time the UI step runs it.
   engine().queue_ui_event([action = on_click] { invoke(action); });

@@ -3,6 +3,7 @@
 // They hold what the game sets; the renderer draws them and the window's
 // input presses them.
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include <glm/vec2.hpp>
@@ -82,6 +83,9 @@ class Button : public Component {
   static void cancel_held();
   /// The button the pointer went down on and has not yet let go of (none: nullptr).
   static const Button* held();
+  /// Told of every press that queues its action (a replay records those made
+  /// from outside the frame loop: the autopilot's, the console's).
+  static std::function<void(Button&)>& press_observer();
 };
 
 /// Calls `on_change` with its value whenever the value changes.
