@@ -15,7 +15,7 @@
 namespace nl {
 
 enum class Key : std::uint8_t {
-  Back,  // Escape, or the gamepad's back button
+  Back,  // Escape, or the gamepad's B or Back button
   Up,
   Down,
   Left,
@@ -34,7 +34,7 @@ enum class Key : std::uint8_t {
   F11,  // full screen (the window takes it before the game)
   ShoulderLeft,   // the gamepad's left shoulder button
   ShoulderRight,  // and its right one
-  // A gamepad's D-pad and face buttons (its B and Start are the back key).
+  // A gamepad's D-pad and face buttons (its B and Back are the back key).
   PadUp,
   PadDown,
   PadLeft,
@@ -42,7 +42,7 @@ enum class Key : std::uint8_t {
   PadA,
   PadX,
   // The rest of the keyboard a player may bind driving keys to, and the pad's
-  // other buttons (its B and Back stay the back key).
+  // other buttons (Start is the back key through the pause binding).
   B, E, F, G, H, I, J, K, L, M, O, P, Q, T, U, V, X, Y, Z,
   Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
   Ctrl,
