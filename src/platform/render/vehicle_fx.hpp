@@ -68,7 +68,7 @@ class TyreEffects : public Component {
   /// Dust off the road from this speed (km/h).
   float dust_kmh = 15;
   float dust_rate = 45;
-  Color dust_color{0.66f, 0.56f, 0.42f, 0.5f};
+  Color dust_color{0.66f, 0.56f, 0.42f, 0.65f};
   /// A hit whose impulse (N·s, as the impact sound hears it) reaches this throws sparks.
   float spark_impulse = 3000;
   std::int32_t sparks = 40;

@@ -1,7 +1,7 @@
 // The player's car in a window on the shipped level, driven by the console:
 // the nitro flame's particles behind it, the tail lamps on the brake, the
-// wheels rolling and steering as drawn, and the particles standing still
-// while the game is paused.
+// wheels rolling and steering as drawn, smoke from the handbrake, and the
+// particles standing still while the game is paused.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -24,6 +24,7 @@ press Canvas/Primary/EngineButton
 set Canvas/DriveCanvas gas 1
 seconds 2.5
 print Vehicles/Vehicle0/FrontWheels/FrontLeft spin
+print-particles
 screenshot {shot:coasting}
 set Canvas/DriveCanvas gas 0
 set Canvas/DriveCanvas brake 1
@@ -35,6 +36,10 @@ set Canvas/DriveCanvas steer 1
 frames 10
 print Vehicles/Vehicle0/FrontWheels/FrontLeft spin
 print Vehicles/Vehicle0/FrontWheels/FrontLeft steer
+set Canvas/DriveCanvas handbrake 1
+frames 15
+print-particles
+set Canvas/DriveCanvas handbrake 0
 set Canvas/DriveCanvas steer 0
 set Canvas/DriveCanvas nitro 1
 frames 20
@@ -59,7 +64,7 @@ TEST(VehicleLook, FlameLampsWheelsAndParticlesAsDrawn) {
   std::istringstream lines(shot.out);
   for (std::string line; std::getline(lines, line);)
     if (!line.empty() && line.front() == '{') reads.push_back(nlohmann::json::parse(line));
-  ASSERT_EQ(reads.size(), 5u) << shot.out;
+  ASSERT_EQ(reads.size(), 7u) << shot.out;
   for (const char* name : {"coasting", "braking", "boosting"}) ASSERT_EQ(shot.named[name].w, 1280) << name;
   const Shot &coasting = shot.named["coasting"], &braking = shot.named["braking"], &boosting = shot.named["boosting"];
 
@@ -78,15 +83,20 @@ TEST(VehicleLook, FlameLampsWheelsAndParticlesAsDrawn) {
   }
   {
     SCOPED_TRACE("the wheels roll with the car and the front ones steer");
-    const float rolled = reads[0]["value"], later = reads[1]["value"], steer = reads[2]["value"];
+    const float rolled = reads[0]["value"], later = reads[2]["value"], steer = reads[3]["value"];
     EXPECT_NE(rolled, 0) << "the wheels did not roll while driving";
     EXPECT_NE(rolled, later) << "the wheels stopped rolling";
     EXPECT_GT(steer, 5) << "held right, the front wheels are not turned right";
   }
   {
+    SCOPED_TRACE("the tyres smoke on the handbrake, not when driven straight");
+    EXPECT_EQ(reads[1]["particles"], 0) << "smoke or flame while driving straight on the road";
+    EXPECT_GT(reads[4]["particles"].get<int>(), 10) << "no smoke from the handbrake turn";
+  }
+  {
     SCOPED_TRACE("the particles stand still while paused");
-    EXPECT_GT(reads[3]["particles"].get<int>(), 0) << "the paused boost shows no flame";
-    EXPECT_EQ(reads[3], reads[4]) << "the particles moved while paused";
+    EXPECT_GT(reads[5]["particles"].get<int>(), 0) << "the paused boost shows no flame";
+    EXPECT_EQ(reads[5], reads[6]) << "the particles moved while paused";
   }
 }
 
