@@ -49,6 +49,7 @@ void Recorder::before_build(Engine& e, int index) {
     return;
   }
   run_.reset();
+  ghost_.reset();
   presses_.clear();
   ad_closes_ = 0;
   const auto level = e.scenes().index_of("Level1");
@@ -56,6 +57,15 @@ void Recorder::before_build(Engine& e, int index) {
   Replay r;
   r.setup = capture_setup(e);
   r.setup.focus_every_frame = o_.focus_every_frame;
+  const std::filesystem::path best = best_file(o_.dir, r.setup.level);
+  std::error_code ec;
+  if (r.setup.mode == "career" && ghosts_on(e.prefs()) && std::filesystem::exists(best, ec)) {
+    try {
+      ghost_.emplace(read(best));
+    } catch (const ReplayError& err) {
+      log::warnf("ghost: the best run of level {} is not shown: {}", r.setup.level, err.what());
+    }
+  }
   run_ = std::move(r);
   start_frame_ = e.time().frame();
   start_time_ = e.time().game_time();
@@ -105,17 +115,22 @@ void Recorder::end_of_frame(Engine& e) {
     start_playback(e);
     return;
   }
+  const double seconds = e.time().game_time() - start_time_;
+  if (ghost_) ghost_->update(e, seconds);
   if (!run_ || run_->frames.empty()) return;
   Gameplay_Script_Handler* g = Gameplay_Script_Handler::gsh.get();
   if (!g) return;
   Frame& f = run_->frames.back();
   if (VehicleController* v = g->player_vehicle()) {
     f.has_pose = true;
-    f.game_seconds = e.time().game_time() - start_time_;
+    f.game_seconds = seconds;
     f.position = v->object().world_position();
     f.rotation = v->object().world_rotation();
     if (progress_.empty()) progress_ = LevelProgress::of(*g);
-    note_splits(run_->splits, progress_.fraction(f.position), e.time().game_time() - start_time_);
+    const std::size_t reached = run_->splits.size();
+    note_splits(run_->splits, progress_.fraction(f.position), seconds);
+    if (ghost_)
+      for (std::size_t i = reached; i < run_->splits.size(); ++i) ghost_->split(e, i, seconds);
   }
   if (g->level_complete_or_fail_event) finish(e);
 }

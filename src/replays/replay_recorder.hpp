@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/engine/engine.hpp"
+#include "replays/ghost.hpp"
 #include "replays/level_progress.hpp"
 #include "replays/replay_file.hpp"
 
@@ -76,6 +77,7 @@ class Recorder final : public FrameTap {
   double start_time_ = 0;
   std::int32_t xp_before_ = 0;
   LevelProgress progress_;
+  std::optional<Ghost> ghost_;  // the best run of the level being played, when shown
   std::optional<std::filesystem::path> last_written_;
 };
 
