@@ -65,6 +65,25 @@ TEST(Ghost, TheLevelPlaysTheSameWithItAndWithout) {
   EXPECT_EQ(kept[0], kept[1]);
 }
 
+TEST(Ghost, TheSettingsSwitchTurnsItOffAndOn) {
+  TempDir dir;
+  const std::string out = run("--headless --script - --data-dir '" + dir.path().string() + R"(' <<EOF
+scene Main_Menu
+seconds 1.5
+press Canvas/Home/SettingsButton
+print-active Canvas/Settings/GhostRow/Switch/Marker
+press Canvas/Settings/GhostRow/Switch
+print-active Canvas/Settings/GhostRow/Switch/Marker
+EOF
+)");
+  const std::vector<std::string> lines = lines_of(out);
+  ASSERT_EQ(lines.size(), 2u) << out;
+  EXPECT_EQ(lines[0], R"({"target":"Canvas/Settings/GhostRow/Switch/Marker","active":true})") << "on at first";
+  EXPECT_EQ(lines[1], R"({"target":"Canvas/Settings/GhostRow/Switch/Marker","active":false})");
+  const nlohmann::json prefs = nlohmann::json::parse(run("--prefs --data-dir '" + dir.path().string() + "'"), nullptr, false);
+  EXPECT_EQ(prefs["Ghosts"], 0) << "saved off: " << prefs.dump();
+}
+
 TEST(GhostInTheWindow, TheSecondRunOfLevelOneShowsIt) {
   TempDir dir;
   two_dirs(dir / "on", dir / "off");
