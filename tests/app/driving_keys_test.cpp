@@ -1,18 +1,33 @@
 // The player's driving keys through the whole program: controls.json in the
 // config dir (the data dir given when there is no --config-dir), rebound keys
-// and the gamepad's axes driving the shipped level's car.
+// the gamepad's axes and the pointer on the on-screen pads driving the shipped
+// level's car.
 #include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "app/app_test_util.hpp"
 #include "platform/vehicle/controls_file.hpp"
 
 namespace nl::test {
 namespace {
+
+// The shipped level started from the console, the engine button pressed.
+const std::string kInTheLevel = "pref-int \"Mode\" 0\n"
+                                "pref-int \"Selected Level\" 1\n"
+                                "scene Level1\n"
+                                "seconds 3.1\n"
+                                "press Canvas/Primary/EngineButton\n";
+
+std::string centre_of(const nlohmann::json& rect_line) {
+  const auto& r = rect_line.at("rect");
+  return std::to_string(r[0].get<double>() + r[2].get<double>() / 2) + " " +
+         std::to_string(r[1].get<double>() + r[3].get<double>() / 2);
+}
 
 std::string read(const std::filesystem::path& p) {
   std::ostringstream s;
@@ -91,6 +106,49 @@ TEST(DrivingKeys, ReboundKeysAndThePadDriveTheCar) {
   EXPECT_EQ(r.lines[7]["value"], -1.0) << "J steers left";
   EXPECT_EQ(r.lines[8]["value"], 1.0) << "the left trigger brakes";
   EXPECT_EQ(r.lines[9]["value"], 2) << "in the steering-wheel scheme";
+}
+
+// The mouse (or a touch) held on the on-screen pads where they are drawn
+// drives as their keys do, for as long as it is held there.
+TEST(DrivingKeys, ThePointerHeldOnAPadPressesIt) {
+  const std::string pads = "Canvas/DriveCanvas/Controls/";
+  ScriptRun where = run_console_script(kInTheLevel + "print-rect " + pads + "Gas\nprint-rect " + pads + "SteerLeft\n");
+  ASSERT_EQ(where.status, 0) << where.raw;
+  ASSERT_EQ(where.lines.size(), 2u) << where.raw;
+  const std::string gas = centre_of(where.lines[0]);
+  const std::string left = centre_of(where.lines[1]);
+
+  const std::string car = "@Gameplay_Script_Handler.Player";
+  const std::string script = kInTheLevel +
+                             "print-drawn " + car + "\n"
+                             "hold " + gas + "\n"
+                             "seconds 3\n"
+                             "print " + car + " throttle_input\n"
+                             "print @DriveControls gas\n"
+                             "print-drawn " + car + "\n"
+                             "release " + gas + "\n"
+                             "frames 2\n"
+                             "print " + car + " throttle_input\n"
+                             "hold " + left + "\n"
+                             "frames 2\n"
+                             "print " + car + " steer_input\n"
+                             "print " + car + " throttle_input\n"
+                             "release " + left + "\n"
+                             "frames 2\n"
+                             "print " + car + " steer_input\n";
+  ScriptRun r = run_console_script(script);
+  ASSERT_EQ(r.status, 0) << r.raw;
+  ASSERT_EQ(r.lines.size(), 8u) << r.raw;
+  EXPECT_EQ(r.lines[1]["value"], 1.0) << "held on GAS: full gas";
+  EXPECT_EQ(r.lines[2]["value"], 1.0) << "the pad is pressed";
+  const auto& a = r.lines[0]["position"];
+  const auto& b = r.lines[3]["position"];
+  const double moved = std::hypot(b[0].get<double>() - a[0].get<double>(), b[2].get<double>() - a[2].get<double>());
+  EXPECT_GT(moved, 5) << "the car drove off: " << r.raw;
+  EXPECT_EQ(r.lines[4]["value"], 0.0) << "released: no more gas";
+  EXPECT_EQ(r.lines[5]["value"], -1.0) << "held on <: steers left";
+  EXPECT_EQ(r.lines[6]["value"], 0.0) << "and only that";
+  EXPECT_EQ(r.lines[7]["value"], 0.0) << "released: straight again";
 }
 
 }  // namespace

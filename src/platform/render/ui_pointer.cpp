@@ -5,6 +5,7 @@
 
 #include "platform/engine/engine.hpp"
 #include "platform/ui/ui.hpp"
+#include "platform/vehicle/drive_controls.hpp"
 
 namespace nl {
 namespace {
@@ -62,9 +63,13 @@ void UiPointer::drag_scroll(glm::vec2 p, const std::vector<UiNode>& nodes) {
 void UiPointer::update(Engine& engine, glm::vec2 screen) {
   const Input& in = engine.input();
   const bool wheel = in.wheel() != 0;
-  if (!in.pointer_down() && !in.pointer_up() && !dragging_ && !scroll_ && !wheel) return;
+  Ref<SceneObject>& held_on = DriveControls::pointer_held_on();
+  held_on.reset();
+  if (!in.pointer_down() && !in.pointer_up() && !in.pointer_held() && !dragging_ && !scroll_ && !wheel) return;
   const std::vector<UiNode> nodes = layout_ui(engine, screen);
   const glm::vec2 p = in.pointer_position();
+  // Looked up every frame it is held: sliding off a driving pad lets it go.
+  if (in.pointer_held()) held_on = Ref<SceneObject>(ui_target_at(nodes, p));
 
   auto drag = [&] {
     Slider* s = dragging_.get();

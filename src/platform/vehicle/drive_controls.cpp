@@ -28,22 +28,36 @@ void DriveControls::on_frame() {
   if (auto& hook = input_handover()) hook(*this);
 }
 
+Ref<SceneObject>& DriveControls::pointer_held_on() {
+  static Ref<SceneObject> on;
+  return on;
+}
+
 void DriveControls::read_input() {
   const Input& in = engine().input();
   const DriveBindings& b = DriveBindings::current();
   auto v = [&](DriveAction a) { return b.value(a, in); };
+  // Held on the pad itself or on something drawn inside it.
+  const SceneObject* held = pointer_held_on().get();
+  auto pad = [&](const Ref<SceneObject>& p) {
+    const SceneObject* target = p.get();
+    for (const SceneObject* o = held; o && target; o = o->parent())
+      if (o == target) return 1.0f;
+    return 0.0f;
+  };
   // The same in every steering scheme: the scheme is the on-screen part.
   const float next[5] = {
-      v(DriveAction::Gas),
-      v(DriveAction::Brake),
-      v(DriveAction::SteerRight) - v(DriveAction::SteerLeft),
-      v(DriveAction::Nitro),
+      std::max(v(DriveAction::Gas), pad(gas_pad)),
+      std::max(v(DriveAction::Brake), pad(brake_pad)),
+      std::clamp(v(DriveAction::SteerRight) - v(DriveAction::SteerLeft) + pad(steer_right_pad) - pad(steer_left_pad),
+                 -1.0f, 1.0f),
+      std::max(v(DriveAction::Nitro), pad(nitro_pad)),
       v(DriveAction::Handbrake),
   };
   bool engaged = false;
   for (float x : next) engaged = engaged || x != 0;
-  // Untouched keys and axes leave the pedals to the on-screen buttons; letting
-  // go of them releases what they held, once.
+  // Untouched keys, axes and pads leave the pedals as they were set (the
+  // console sets them); letting go of them releases what they held, once.
   if (!engaged && !keys_engaged_) return;
   keys_engaged_ = engaged;
   gas = next[0];

@@ -32,6 +32,10 @@ class DriveControls : public Component {
   Ref<SceneObject> gas_pad, brake_pad, nitro_pad, steer_left_pad, steer_right_pad;
   /// True when `o` is one of the pads and the player is pressing what it stands for.
   bool pad_pressed(const SceneObject& o) const;
+  /// The UI object the primary pointer (mouse button or touch) is held on this
+  /// frame, set by the UI pointer's hit test at the input step; empty when the
+  /// pointer is up or over nothing. Held on a pad, it presses what the pad stands for.
+  static Ref<SceneObject>& pointer_held_on();
 
   // ---- Game hook: the input hand-over ---------------------------------------
   /// Run every frame while the controls are active: passes what the player
@@ -42,8 +46,8 @@ class DriveControls : public Component {
   // ---- end of the hand-over hook -----------------------------------------------
 
   /// Reads the keys and gamepad controls of the run's bindings
-  /// (DriveBindings::current) into the pedals and steering, whatever the
-  /// steering scheme. Runs at the start of on_frame, before the hand-over.
+  /// (DriveBindings::current) and the pad the pointer is held on into the
+  /// pedals and steering, whatever the steering scheme. Runs at the start of on_frame, before the hand-over.
   void read_input();
 
   /// Selects a scheme by index; indices outside 0..2 are ignored (and logged).
