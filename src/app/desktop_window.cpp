@@ -41,7 +41,10 @@ void DesktopWindow::toggle_fullscreen() {
   if (!to_full) {
     // Not every video driver gives the window its size back.
     SDL_SetWindowSize(window_, g_.width, g_.height);
-    if (g_.x && g_.y) SDL_SetWindowPosition(window_, *g_.x, *g_.y);
+    if (g_.x && g_.y)
+      SDL_SetWindowPosition(window_, *g_.x, *g_.y);
+    else  // opened full screen on a first start: never had a place of its own
+      SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
   }
   note_geometry();
   save();
