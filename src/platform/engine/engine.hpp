@@ -63,6 +63,9 @@ class Renderer {
   /// UI step.
   virtual void after_input(Engine& /*engine*/) {}
   virtual void render(Engine& engine) = 0;
+  /// Whether render() looks at the world's objects: only then are bodies
+  /// put where they are drawn between two steps while it runs.
+  virtual bool draws_world() const { return true; }
 };
 
 /// Fills the engine's Input from the outside world at the input step.

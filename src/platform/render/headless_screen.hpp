@@ -27,6 +27,7 @@ class HeadlessScreen final : public Renderer, public Screen {
     if (focus_input_this_frame(engine.input())) focus.update(engine, size_);
   }
   void render(Engine&) override {}
+  bool draws_world() const override { return false; }
 
   glm::vec2 size() const override { return size_; }
   void resize(glm::vec2 size) override { size_ = size; }
