@@ -250,8 +250,10 @@ std::string encode(const Replay& r) {
   const std::string& raw = body.bytes();
   uLongf packed_size = compressBound(static_cast<uLong>(raw.size()));
   std::string packed(packed_size, '\0');
+  // Frames repeat so much that the fastest level packs within 2 % of the best one at an eighth
+  // of the work, and this runs on the game's thread as the level ends.
   if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packed_size, reinterpret_cast<const Bytef*>(raw.data()),
-                static_cast<uLong>(raw.size()), Z_BEST_COMPRESSION) != Z_OK)
+                static_cast<uLong>(raw.size()), Z_BEST_SPEED) != Z_OK)
     throw ReplayError("the run could not be compressed");
   packed.resize(packed_size);
   Writer out;
