@@ -301,7 +301,9 @@ def water(road):
         dict(prefab="waterfall", local_position=beside(road, s, side * fall, 6), local_rotation=yaw(h + math.pi / 2)),
         dict(name="Pool", local_position=beside(road, s, side * pool, 0.02), local_rotation=yaw(h),
              local_scale=[10, 0.1, 14],
-             components=[{"type": "MeshRenderer", "mesh": "box", "materials": [{"ref": "Assets/Materials/Water"}]}]),
+             components=[{"type": "MeshRenderer", "mesh": "box", "materials": [{"ref": "Assets/Materials/Water"}]},
+                         # The pool's ripples drift slowly, as the waterfall's water falls.
+                         {"type": "WaterFall_Texture", "speed": 0.05}]),
         dict(prefab="fail_zone", name="WaterZone", local_position=beside(road, s, side * pool, 0),
              local_rotation=yaw(h), local_scale=[10, ZONE_HEIGHT, 14]),
     ]
@@ -438,8 +440,9 @@ def level_children(n, layout):
     strip = {"path": {"ref": f"{base}/Path"}, "width": ROAD_WIDTH}
     road_obj = dict(name="Road", components=[
         dict(type="RoadStripCollider", **strip),
-        dict(type="RoadMesh", **strip, materials=[{"ref": "Assets/Materials/Road"},
-                                                 {"ref": "Assets/Materials/FinishBanner"}]),
+        dict(type="RoadMesh", **strip, kerbs=True, materials=[{"ref": "Assets/Materials/Road"},
+                                                             {"ref": "Assets/Materials/LanePaint"},
+                                                             {"ref": "Assets/Materials/Kerb"}]),
     ])
     fx, fz, fh = road.pose(road.finish)
     course = [dict(prefab="finish_line", local_position=pos(fx, 0, fz), local_rotation=yaw(fh))]

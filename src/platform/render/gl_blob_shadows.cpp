@@ -70,22 +70,9 @@ BlobShadows::BlobShadows() : program_(kVertex, kFragment) {
   camera_ = program_.uniform("u_camera");
   ahead_ = program_.uniform("u_ahead");
   fog_ = program_.uniform("u_fog");
-  const float corners[] = {-1, -1, 1, -1, -1, 1, 1, 1};
-  glGenVertexArrays(1, &vao_);
-  glGenBuffers(1, &vbo_);
-  glBindVertexArray(vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 2 * sizeof(float), nullptr);
-  glBindVertexArray(0);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
-BlobShadows::~BlobShadows() {
-  glDeleteBuffers(1, &vbo_);
-  glDeleteVertexArrays(1, &vao_);
-}
+BlobShadows::~BlobShadows() = default;
 
 void BlobShadows::add(const SceneObject& vehicle) {
   constexpr float kBig = std::numeric_limits<float>::max();
@@ -112,10 +99,9 @@ void BlobShadows::draw(const glm::mat4& view_proj, glm::vec3 camera, glm::vec3 a
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(-1.0f, -4.0f);
-  glBindVertexArray(vao_);
   for (const glm::mat4& m : blobs_) {
     glUniformMatrix4fv(model_, 1, GL_FALSE, glm::value_ptr(m));
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    quad_.draw();
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
   glDepthFunc(GL_LESS);

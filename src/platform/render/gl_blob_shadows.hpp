@@ -33,7 +33,7 @@ class BlobShadows {
  private:
   Program program_;
   GLint model_, view_proj_, camera_, ahead_, fog_;
-  GLuint vao_ = 0, vbo_ = 0;
+  CornerQuad quad_;
   std::vector<glm::mat4> blobs_;  // each patch's unit square (-1..1 in x and z) to the world
 };
 

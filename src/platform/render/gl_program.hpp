@@ -34,6 +34,19 @@ bool closed_outward(const MeshData& m);
 /// array at the bound array buffer, which holds MeshVertex.
 void point_mesh_attributes();
 
+/// A square of corners (-1..1, -1..1) as attribute 0, to draw as a
+/// triangle strip of four: billboards and patches shaped in their shaders.
+struct CornerQuad {
+  CornerQuad();
+  ~CornerQuad();
+  CornerQuad(const CornerQuad&) = delete;
+  CornerQuad& operator=(const CornerQuad&) = delete;
+  void draw() const;
+
+ private:
+  GLuint vao_ = 0, vbo_ = 0;
+};
+
 /// A mesh on the GPU: position (0), normal (1) and uv (2) attributes.
 class MeshBuffer {
  public:

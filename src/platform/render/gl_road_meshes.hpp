@@ -32,8 +32,9 @@ class RoadMeshes {
     std::vector<glm::vec3> points;
     float width = 0;
     bool markings = false;
+    bool kerbs = false;
     glm::mat4 frame{1};
-    std::unique_ptr<MeshBuffer> surface, lines;
+    std::unique_ptr<MeshBuffer> surface, lines, kerb_strips;
   };
   std::map<const RoadMesh*, Cached> cache_;
 };

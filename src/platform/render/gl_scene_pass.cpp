@@ -131,9 +131,11 @@ void ScenePass::draw(Engine& engine, glm::vec2 size, TextureCache& textures) {
   // in front so that a scene is never black.
   glm::vec3 to_sun = glm::normalize(glm::vec3(0.3f, 1.0f, -0.5f));
   glm::vec3 sun_color{1, 1, 1};
-  if (const Light* sun = RenderSettings::sun.get(); sun && sun->is_active_and_enabled()) {
-    to_sun = -sun->object().forward();
-    sun_color = rgb(sun->color) * sun->intensity;
+  const Light* sun_light = RenderSettings::sun.get();
+  if (sun_light && !sun_light->is_active_and_enabled()) sun_light = nullptr;
+  if (sun_light) {
+    to_sun = -sun_light->object().forward();
+    sun_color = rgb(sun_light->color) * sun_light->intensity;
   }
 
   LitFrame frame;
@@ -307,8 +309,15 @@ void ScenePass::draw(Engine& engine, glm::vec2 size, TextureCache& textures) {
   in_use = nullptr;
 
   if (sky) {
-    sky_.draw(view_proj, eye, near_clip, far_clip, rgb(sky->color), rgb(sky->color2),
-              RenderSettings::fog ? rgb(RenderSettings::fog_color) : rgb(sky->color2));
+    SkyLook look;
+    look.zenith = rgb(sky->color);
+    look.horizon = rgb(sky->color2);
+    look.fog = RenderSettings::fog ? rgb(RenderSettings::fog_color) : look.horizon;
+    if (!sky->texture.empty()) look.gradient = textures.get(sky->texture).id;
+    look.to_sun = to_sun;
+    look.sun_color = sun_color;
+    if (sun_light && !sun_light->flare.empty()) look.sun_picture = textures.get(sun_light->flare).id;
+    sky_.draw(view_proj, eye, near_clip, far_clip, look);
     in_use = nullptr;
   }
 

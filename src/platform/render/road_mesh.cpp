@@ -15,6 +15,10 @@ constexpr float kLineWidth = 0.15f;
 constexpr float kEdgeInset = 0.35f;  // edge lines this far in from the road's edge
 constexpr float kDash = 3.0f, kGap = 6.0f;
 constexpr float kLift = 0.02f;  // markings above the surface, so depth never hides them
+constexpr float kKerbWidth = 0.8f;
+constexpr float kKerbBlock = 2.0f;     // metres along the road per repeat of the kerb's picture
+constexpr float kKerbRadius = 350.0f;  // a bend tighter than this has kerbs along both edges
+constexpr float kKerbLift = 0.01f;
 
 struct Frame {
   glm::mat4 m;
@@ -67,6 +71,35 @@ void add_line(MeshData& md, const Frame& f, const std::vector<glm::vec3>& c, con
   }
 }
 
+/// Whether the road bends at point i tighter than kKerbRadius (its turn there over the shorter neighbouring step).
+bool bends_at(const std::vector<glm::vec3>& c, std::size_t i) {
+  if (i == 0 || i + 1 >= c.size()) return false;
+  const glm::vec3 a = c[i] - c[i - 1], b = c[i + 1] - c[i];
+  const float la = glm::length(a), lb = glm::length(b);
+  if (la <= 0 || lb <= 0) return false;
+  const float turn = std::acos(std::clamp(glm::dot(a, b) / (la * lb), -1.0f, 1.0f));
+  return turn * kKerbRadius > std::min(la, lb);
+}
+
+/// Kerb strips outside both edges of every step that begins or ends in a bend;
+/// u runs across a kerb, v along it, one unit per kKerbBlock metres.
+void add_kerbs(MeshData& md, const Frame& f, const std::vector<glm::vec3>& c, const StripEdges& e) {
+  const glm::vec3 lift(0, kKerbLift, 0);
+  float s = 0;
+  for (std::size_t i = 1; i < c.size(); ++i) {
+    const float len = glm::distance(c[i - 1], c[i]);
+    if (bends_at(c, i - 1) || bends_at(c, i)) {
+      const glm::vec2 uv0{0, s / kKerbBlock}, uv1{0, (s + len) / kKerbBlock};
+      auto outward = [&](std::size_t k) { return glm::normalize(e.left[k] - e.right[k]) * kKerbWidth; };
+      const glm::vec3 o0 = outward(i - 1), o1 = outward(i);
+      add_quad(md, f, e.left[i - 1] + o0 + lift, e.left[i - 1] + lift, e.left[i] + lift, e.left[i] + o1 + lift, uv0, uv1);
+      add_quad(md, f, e.right[i - 1] + lift, e.right[i - 1] - o0 + lift, e.right[i] - o1 + lift, e.right[i] + lift, uv0,
+               uv1);
+    }
+    s += len;
+  }
+}
+
 }  // namespace
 
 std::vector<glm::vec3> RoadMesh::centre_line() const {
@@ -75,7 +108,7 @@ std::vector<glm::vec3> RoadMesh::centre_line() const {
 }
 
 RoadMeshData build_road_mesh(const std::vector<glm::vec3>& centre, float width, bool lane_markings,
-                             const glm::mat4& world_to_local) {
+                             const glm::mat4& world_to_local, bool kerbs) {
   RoadMeshData out;
   const std::vector<glm::vec3> c = distinct_points(centre);
   const StripEdges e = strip_edges(c, width);
@@ -95,6 +128,7 @@ RoadMeshData build_road_mesh(const std::vector<glm::vec3>& centre, float width, 
     add_line(out.markings, f, c, e, half, edge, false);
     add_line(out.markings, f, c, e, half, 0, true);
   }
+  if (kerbs) add_kerbs(out.kerbs, f, c, e);
   return out;
 }
 
@@ -103,7 +137,8 @@ NL_REGISTER_TYPE(RoadMesh) {
       .field("points", &RoadMesh::points)
       .field("width", &RoadMesh::width)
       .field("materials", &RoadMesh::materials)
-      .field("lane_markings", &RoadMesh::lane_markings);
+      .field("lane_markings", &RoadMesh::lane_markings)
+      .field("kerbs", &RoadMesh::kerbs);
 }
 
 }  // namespace nl

@@ -33,7 +33,9 @@ NL_REGISTER_TYPE(Camera) {
       .field("far_clip_plane", &Camera::far_clip_plane);
 }
 
-NL_REGISTER_TYPE(Light) { t.field("color", &Light::color).field("intensity", &Light::intensity); }
+NL_REGISTER_TYPE(Light) {
+  t.field("color", &Light::color).field("intensity", &Light::intensity).field("flare", &Light::flare);
+}
 
 NL_REGISTER_TYPE(Material) {
   t.field("color", &Material::color)

@@ -23,6 +23,8 @@ class Light : public Component {
  public:
   Color color;
   float intensity = 1;
+  /// A picture of the sun's disc drawn in the sky where it shines from (under images/; empty: none).
+  std::string flare;
 };
 
 /// A material as an asset in the scene (an object carrying it is referred to

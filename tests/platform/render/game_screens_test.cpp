@@ -13,8 +13,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -139,6 +141,11 @@ TEST(GameScreens, EachEnvironmentHasItsOwnSkyAndGround) {
     EXPECT_GT(shot.count(180, 665, 220, 685, g.is), 600)
         << "the ground beside the road is not " << g.looks << ": " << c.r << "," << c.g << "," << c.b;
     ground[static_cast<std::size_t>(env)] = c;
+    // Textured, not one flat colour: grass, ripples or drifts vary the patch.
+    std::set<std::tuple<int, int, int>> shades;
+    for (int y = 665; y < 685; ++y)
+      for (int x = 180; x < 220; ++x) shades.insert({shot.at(x, y).r, shot.at(x, y).g, shot.at(x, y).b});
+    EXPECT_GT(shades.size(), 4u) << "the ground beside the road is one flat colour";
   }
   auto differ = [](Rgb a, Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 30; };
   EXPECT_TRUE(differ(sky[0], sky[1])) << "forest and desert skies look alike";

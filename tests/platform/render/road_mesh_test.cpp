@@ -1,7 +1,10 @@
 // The road's drawing: the surface covers the strip the cars drive on, in the
-// drawing object's frame, with its markings on top.
+// drawing object's frame, with its markings on top and kerbs through its bends.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
@@ -25,6 +28,28 @@ TEST(RoadMesh, TheSurfaceSpansTheWidthAndTheMarkingsLieOnIt) {
   ASSERT_FALSE(m.markings.vertices.empty());
   for (const auto& v : m.markings.vertices) EXPECT_GT(v.position.y, 0.0f);
   EXPECT_TRUE(build_road_mesh(kBend, 8, false, glm::mat4(1)).markings.vertices.empty());
+}
+
+TEST(RoadMesh, KerbsLieBesideBothEdgesOfTheBendsOnly) {
+  // A straight run, then the bend of kBend shifted to its end.
+  std::vector<glm::vec3> road{{0, 0, -100}, {0, 0, -60}, {0, 0, -20}};
+  for (const glm::vec3& p : kBend) road.push_back(p);
+  const RoadMeshData m = build_road_mesh(road, 8, false, glm::mat4(1), true);
+  ASSERT_FALSE(m.kerbs.vertices.empty());
+  for (const auto& v : m.kerbs.vertices) {
+    EXPECT_GT(v.position.z, -60.5f) << "a kerb on the straight";
+    EXPECT_GT(v.position.y, 0.0f);
+    // Outside the surface: no nearer to the centre line than its half width.
+    float nearest = 1e9f;
+    for (std::size_t i = 1; i < road.size(); ++i) {
+      const glm::vec3 a = road[i - 1], b = road[i];
+      const float t = glm::clamp(glm::dot(v.position - a, b - a) / glm::dot(b - a, b - a), 0.0f, 1.0f);
+      nearest = std::min(nearest, glm::distance(glm::vec3(v.position.x, 0, v.position.z), a + (b - a) * t));
+    }
+    EXPECT_GT(nearest, 3.9f);
+    EXPECT_LT(nearest, 5.0f);
+  }
+  EXPECT_TRUE(build_road_mesh(road, 8, false, glm::mat4(1), false).kerbs.vertices.empty());
 }
 
 TEST(RoadMesh, VerticesAreInTheDrawingObjectsFrame) {

@@ -17,7 +17,9 @@ constexpr int kW = 1280, kH = 720;
 
 Shot level_start(int memory_mb) {
   return shoot_window(fs::path(NL_SOURCE_DIR) / "data", kW, kH, {"--seed", "7", "--memory-mb", std::to_string(memory_mb)},
-                      "pref-int Season_Level 0\npref-int Mode 0\npref-int \"Selected Level\" 1\nscene Level1\nframes 30\n");
+                      "pref-int Season_Level 0\npref-int Mode 0\npref-int \"Selected Level\" 1\nscene Level1\nframes 30\n"
+                      // The HUD off, so that only the scene shows around the car.
+                      "set Canvas active false\nframes 1\n");
 }
 
 double brightness(const Shot& s, int x0, int y0, int x1, int y1) {
