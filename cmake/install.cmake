@@ -13,7 +13,7 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_custom_command(
   OUTPUT ${NL_ICON_DIR}/nitrolane.svg ${NL_ICON_DIR}/nitrolane-256.png
   COMMAND Python3::Interpreter ${PROJECT_SOURCE_DIR}/scripts/make_icons.py ${NL_ICON_DIR}
-  DEPENDS ${PROJECT_SOURCE_DIR}/scripts/make_icons.py
+  DEPENDS ${PROJECT_SOURCE_DIR}/scripts/make_icons.py ${PROJECT_SOURCE_DIR}/scripts/png_file.py
   COMMENT "Drawing the icons" VERBATIM)
 add_custom_target(nl_icons ALL DEPENDS ${NL_ICON_DIR}/nitrolane.svg ${NL_ICON_DIR}/nitrolane-256.png)
 

@@ -6,10 +6,10 @@ behind with its nitro flame) is written both as SVG paths and rasterised to a
 256 px PNG here, with no imaging library, so the two always match.
 """
 import math
-import struct
 import sys
-import zlib
 from pathlib import Path
+
+from png_file import png
 
 SIZE = 256
 
@@ -94,19 +94,11 @@ def raster(items, sub=4):
             p[3] = a
     rows = []
     for y in range(SIZE):
-        row = bytearray(b"\0")  # filter: none
+        row = bytearray()
         for p in rgba[y * SIZE:(y + 1) * SIZE]:
             row += bytes(round(v * 255) for v in p)
         rows.append(bytes(row))
     return rows
-
-
-def png(rows):
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-    header = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(b"".join(rows), 9)) +
-            chunk(b"IEND", b""))
 
 
 def main():
@@ -116,7 +108,7 @@ def main():
     out.mkdir(parents=True, exist_ok=True)
     items = shapes()
     (out / "nitrolane.svg").write_text(svg(items))
-    (out / "nitrolane-256.png").write_bytes(png(raster(items)))
+    (out / "nitrolane-256.png").write_bytes(png(SIZE, SIZE, raster(items)))
 
 
 if __name__ == "__main__":

@@ -8,22 +8,13 @@ bytes. Usage: scripts/make_speed_lines.py [OUT_FILE]
 """
 import math
 import random
-import struct
 import sys
-import zlib
 from pathlib import Path
+
+from png_file import png
 
 W, H = 480, 270
 STREAKS = 90
-
-
-def png(path, w, h, rows):
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    raw = b"".join(b"\0" + bytes(r) for r in rows)
-    Path(path).write_bytes(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0)) +
-                           chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
 def main():
@@ -52,7 +43,7 @@ def main():
         for x in range(W):
             row += [255, 255, 255, int(round(255 * min(1.0, alpha[y][x])))]
         rows.append(row)
-    png(out, W, H, rows)
+    Path(out).write_bytes(png(W, H, rows))
 
 
 if __name__ == "__main__":

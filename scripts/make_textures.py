@@ -12,9 +12,9 @@ scenes keep each environment's colour.
 import argparse
 import math
 import pathlib
-import struct
 import sys
-import zlib
+
+from png_file import png
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 OUT = ROOT / "data" / "images" / "surfaces"
@@ -22,16 +22,6 @@ SIZE = 128
 
 
 # ---- PNG --------------------------------------------------------------------
-
-def png(width, height, rows):
-    """8-bit RGB PNG bytes of `rows` (each a bytes of width * 3)."""
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-    raw = b"".join(b"\x00" + r for r in rows)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
-            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
-
 
 # ---- tiling noise -----------------------------------------------------------
 
@@ -187,7 +177,7 @@ def main():
     args = ap.parse_args()
     stale = []
     for name, (fn, width, height) in TEXTURES.items():
-        data = png(width, height, draw(fn, width, height))
+        data = png(width, height, draw(fn, width, height), alpha=False)
         path = OUT / name
         if args.check:
             if not path.exists() or path.read_bytes() != data:

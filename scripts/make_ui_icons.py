@@ -13,9 +13,9 @@ depends on nothing but this file, so running it again writes the same bytes:
 import argparse
 import math
 import pathlib
-import struct
 import sys
-import zlib
+
+from png_file import png
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 OUT = ROOT / "data" / "images" / "ui"
@@ -113,20 +113,12 @@ ICONS = {
 def rows(shape):
     out = []
     for py in range(SIZE):
-        row = bytearray(b"\0")  # filter: none
+        row = bytearray()
         for px in range(SIZE):
             d = shape((px + 0.5) / SIZE, (py + 0.5) / SIZE) * SIZE
             row += bytes((255, 255, 255, round(max(0.0, min(1.0, 0.5 - d)) * 255)))
         out.append(bytes(row))
     return out
-
-
-def png(image_rows):
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-    header = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) +
-            chunk(b"IDAT", zlib.compress(b"".join(image_rows), 9)) + chunk(b"IEND", b""))
 
 
 def main():
@@ -137,7 +129,7 @@ def main():
     OUT.mkdir(parents=True, exist_ok=True)
     for name, shape in ICONS.items():
         path = OUT / f"icon_{name}.png"
-        data = png(rows(shape))
+        data = png(SIZE, SIZE, rows(shape))
         if args.check:
             if not path.exists() or path.read_bytes() != data:
                 stale.append(path)
