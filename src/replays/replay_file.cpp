@@ -26,12 +26,9 @@ constexpr std::uint32_t kMaxRawSize = 256u << 20;
 class Writer {
  public:
   void u8(std::uint8_t v) { out_.push_back(static_cast<char>(v)); }
-  void u32(std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) u8(static_cast<std::uint8_t>(v >> (8 * i)));
-  }
-  void u64(std::uint64_t v) {
-    for (int i = 0; i < 8; ++i) u8(static_cast<std::uint8_t>(v >> (8 * i)));
-  }
+  // Little-endian, a word at a time: a level's frames are half a megabyte.
+  void u32(std::uint32_t v) { put(v); }
+  void u64(std::uint64_t v) { put(v); }
   void f32(float v) { u32(std::bit_cast<std::uint32_t>(v)); }
   void f64(double v) { u64(std::bit_cast<std::uint64_t>(v)); }
   void str(const std::string& s) {
@@ -41,6 +38,12 @@ class Writer {
   std::string& bytes() { return out_; }
 
  private:
+  template <typename T>
+  void put(T v) {
+    char b[sizeof(T)];
+    for (std::size_t i = 0; i < sizeof(T); ++i) b[i] = static_cast<char>(v >> (8 * i));
+    out_.append(b, sizeof(T));
+  }
   std::string out_;
 };
 
@@ -244,6 +247,8 @@ std::string Summary::line() const {
 
 std::string encode(const Replay& r) {
   Writer body;
+  // A driving frame with its pose takes about 160 bytes.
+  body.bytes().reserve(4096 + r.frames.size() * 160);
   body.str(header_json(r).dump());
   body.u64(r.frames.size());
   for (const Frame& f : r.frames) write_frame(body, f);
@@ -312,8 +317,9 @@ Replay decode(const std::string& bytes) {
   return r;
 }
 
-void write(const std::filesystem::path& file, const Replay& r) {
-  const std::string bytes = encode(r);
+void write(const std::filesystem::path& file, const Replay& r) { write_encoded(file, encode(r)); }
+
+void write_encoded(const std::filesystem::path& file, const std::string& bytes) {
   std::error_code ec;
   std::filesystem::create_directories(file.parent_path(), ec);
   // Written beside and renamed over: a kill mid-write leaves the old file whole.

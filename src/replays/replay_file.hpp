@@ -93,6 +93,8 @@ struct Replay {
 };
 
 void write(const std::filesystem::path& file, const Replay& r);
+/// Writes what encode() made (one run kept under two names is packed once).
+void write_encoded(const std::filesystem::path& file, const std::string& bytes);
 Replay read(const std::filesystem::path& file);
 /// The same from and to bytes (tests, and read()).
 std::string encode(const Replay& r);

@@ -141,7 +141,8 @@ void Recorder::finish(Engine& e) {
   Gameplay_Script_Handler& g = *Gameplay_Script_Handler::gsh.get();
   r.summary = summarize(e, g, r.frames.size(), e.time().game_time() - start_time_, xp_before_);
   try {
-    write(o_.dir / "last.nlr", r);
+    const std::string bytes = encode(r);
+    write_encoded(o_.dir / "last.nlr", bytes);
     last_written_ = o_.dir / "last.nlr";
     log::infof("replay kept in {}: {}", last_written_->string(), r.summary.line());
     if (r.summary.mode == "career" && r.summary.result == "complete") {
@@ -153,7 +154,7 @@ void Recorder::finish(Engine& e) {
         // No best yet, or one this game can no longer play: this run is the best.
       }
       if (faster) {
-        write(best, r);
+        write_encoded(best, bytes);
         log::infof("the best run of level {} is now the one in {}", r.summary.level, best.string());
       }
     }
