@@ -303,7 +303,7 @@ void Engine::run_frame() {
   run_hook_pass(after_frame_pass_, "after_frame", &Component::after_frame);
 
   // 9 render
-  if (renderer_ && renderer_->draws_world()) {
+  if (draws_world()) {
     DrawnPoses drawn(*this);
     renderer_->render(*this);
   } else if (renderer_) {

@@ -123,6 +123,8 @@ class Engine {
   PhysicsWorld* physics() const { return physics_; }
   void set_renderer(Renderer* r) { renderer_ = r; }
   Renderer* renderer() const { return renderer_; }
+  /// Whether this frame's world is drawn: looks-only work can skip itself when not.
+  bool draws_world() const { return renderer_ && renderer_->draws_world(); }
   void set_input_source(InputSource* s) { input_source_ = s; }
   InputSource* input_source() const { return input_source_; }
   void set_frame_tap(FrameTap* t) { frame_tap_ = t; }

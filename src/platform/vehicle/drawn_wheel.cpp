@@ -19,7 +19,8 @@ void DrawnWheel::on_start() {
 
 void DrawnWheel::on_frame() {
   const VehicleController* v = vehicle_.get();
-  if (!v) return;
+  // Nothing shows the roll headless, and a wheel's turn moves nothing else.
+  if (!v || !engine().draws_world()) return;
   const RigidBody* rb = v->body();
   // The wheel mesh is 1 m across: its object's height is the diameter.
   const float radius = std::max(object().transform.local_scale.y * 0.5f, 0.05f);

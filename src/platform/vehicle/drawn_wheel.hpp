@@ -2,7 +2,8 @@
 // A wheel as drawn: it rolls with the car's speed and the front ones steer
 // with the vehicle's wheel angle. Looks only: it turns its own object (which
 // has no collider), never the vehicle's physics, and follows game time, so a
-// frozen game's wheels stand. A wheel with no vehicle above it stays put.
+// frozen game's wheels stand. A wheel with no vehicle above it stays put, and
+// so do all of them while nothing draws the world (headless).
 #include "platform/engine/component.hpp"
 #include "platform/engine/handle.hpp"
 
