@@ -329,17 +329,22 @@ std::unique_ptr<SqlitePrefs::State> connect(const std::string& name, bool on_dis
 
   // Read-only checks first: a file that is about to be moved aside keeps its bytes.
   quick_check(db);
-  if (query_int(db, "SELECT count(*) FROM sqlite_schema") == 0) {
-    check(db, sqlite3_exec(db, create_schema_sql().c_str(), nullptr, nullptr, nullptr), "creating the store");
-  } else {
-    check_schema(db);
-  }
+  const bool fresh = query_int(db, "SELECT count(*) FROM sqlite_schema") == 0;
+  if (!fresh) check_schema(db);
   if (on_disk) {
+    // A new store has nothing to lose yet: it is set up without waiting for the disk (seven
+    // syncs of a few ms each on a first start), then switched to WAL first, so the schema
+    // goes in with no rollback journal at all. A cut-off set-up leaves an empty store, set up
+    // again next time, or a damaged one, moved aside as any other.
+    if (fresh) check(db, sqlite3_exec(db, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr), "synchronous");
     Stmt wal = prepare(db, "PRAGMA journal_mode = WAL");
     check(db, sqlite3_step(wal.get()), "WAL");
     if (column_text(wal.get(), 0) != "wal") log::warnf("prefs: {} could not switch to WAL; writes are slower", name);
-    check(db, sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr), "synchronous");
   }
+  if (fresh)
+    check(db, sqlite3_exec(db, create_schema_sql().c_str(), nullptr, nullptr, nullptr), "creating the store");
+  if (on_disk)
+    check(db, sqlite3_exec(db, "PRAGMA synchronous = NORMAL", nullptr, nullptr, nullptr), "synchronous");
   s->begin = prepare(db, "BEGIN IMMEDIATE");
   s->commit = prepare(db, "COMMIT");
   s->rollback = prepare(db, "ROLLBACK");
