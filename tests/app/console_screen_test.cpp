@@ -74,6 +74,19 @@ TEST(ConsoleScreen, CoveredAndUncoveredButtons) {
   EXPECT_EQ(ad.lines[1].at("hit"), "ad:interstitial:creative");
   EXPECT_EQ(ad.lines[2].at("hit"), "ad:interstitial:close");
   EXPECT_EQ(ad.lines[3].at("hit"), "Canvas/LevelSelection/Viewport/Content/Level1");
+
+  // By name, at another size: the close button and the card wherever they are drawn.
+  ScriptRun named = run_console_script(std::string("pref-int RemoteConfigCheck 1\nscene 0\nseconds 3\n") +
+                                           "press Canvas/Home/PlayButton\npress Canvas/Mode/CareerCard\nseconds 2\n"
+                                           "click ad:interstitial:close\nprint-hit 512 384\n"
+                                           "click Canvas/LevelSelection/Viewport/Content/Level1\nprint-prefs\n"
+                                           "click ad:interstitial:close\n",
+                                       "--consent yes --size 1024x768");
+  EXPECT_EQ(named.status, 2) << named.raw;
+  ASSERT_EQ(named.lines.size(), 2u) << named.raw;
+  EXPECT_FALSE(named.lines[0].at("hit").get<std::string>().starts_with("ad:")) << "the ad is still up";
+  EXPECT_EQ(named.lines[1].at("prefs").at("Selected Level"), 1) << "the card was not clicked";
+  EXPECT_THAT(named.raw, ::testing::HasSubstr(": ad:interstitial:close is not drawn on the screen"));
 }
 
 TEST(ConsoleScreen, DragAndWheelMoveTheList) {
@@ -112,7 +125,7 @@ TEST(ConsoleScreen, BadCoordinatesAreBadLines) {
       {"drag 10 10 2000 10 1", "script:2: 2000, 10 is outside the 1280x720 window"},
       {"drag 10 10 20 10 -1", "script:2: the drag time must be a number of seconds >= 0"},
       {"wheel 10 10 1.5", "script:2: the notch count must be a 32-bit integer"},
-      {"click 10", "script:2: click takes 2 arguments, not 1"},
+      {"click 10 10 10", "script:2: click takes 1 to 2 arguments, not 3"},
       {"resize 0 100", "script:2: no window of 0x100"},
   };
   for (const Case& c : cases) {

@@ -14,6 +14,8 @@
 #include "app/console/target.hpp"
 #include "app/console/values.hpp"
 #include "platform/engine/engine.hpp"
+#include "platform/render/ad_layout.hpp"
+#include "platform/render/ad_pointer.hpp"
 #include "platform/render/gl_font.hpp"
 #include "platform/render/layout_check.hpp"
 #include "platform/render/particles.hpp"
@@ -37,8 +39,44 @@ glm::vec2 point(const Context& ctx, const Line& line, std::size_t i) {
   return {x, y};
 }
 
+// Pixels to a hundredth: what a rect of the layout's floats means on a screen.
+double px(float v) { return std::round(static_cast<double>(v) * 100.0) / 100.0; }
+
+/// Where `target` is drawn on the run's window: an object (its visible rect)
+/// or a part of the test ads as print-hit names it; empty when it is not.
+UiRect drawn_rect(Context& ctx, const Target& target) {
+  const glm::vec2 size = ctx.screen.size();
+  for (const UiNode& n : layout_ui(ctx.engine, size))
+    if (n.object == target.object) return n.visible().clipped_to({{0, 0}, size});
+  return {};
+}
+
+UiRect ad_rect(Context& ctx, const std::string& name) {
+  const glm::vec2 size = ctx.screen.size();
+  const AdsOnScreen on = layout_ads(size);
+  const FullscreenOnScreen& f = on.fullscreen;
+  UiRect r;
+  if (name.ends_with(":close")) r = f.corner;
+  else if (name.ends_with(":creative")) r = f.card;
+  for (const BannerOnScreen& b : on.banners)
+    if (name == "ad:banner:" + b.unit) r = b.rect;
+  r = r.clipped_to({{0, 0}, size});
+  // Only what a press there reaches (a countdown is no close button).
+  if (r.empty() || AdPointer::target_name((r.min + r.max) * 0.5f, size) != name) return {};
+  return r;
+}
+
 void click(Context& ctx, const Line& line) {
-  const glm::vec2 p = point(ctx, line, 0);
+  glm::vec2 p;
+  if (line.arg_count() == 1) {
+    // Where the target is drawn at this window's size, so a script clicks the same thing at any size.
+    const std::string& name = line.arg(0).text;
+    const UiRect r = name.starts_with("ad:") ? ad_rect(ctx, name) : drawn_rect(ctx, resolve_target(ctx.engine, line.arg(0)));
+    if (r.empty()) throw ScriptError(name + " is not drawn on the screen");
+    p = (r.min + r.max) * 0.5f;
+  } else {
+    p = point(ctx, line, 0);
+  }
   ctx.screen.pointer_down(p);
   ctx.screen.pointer_up(p);
   ctx.run_frames(1);
@@ -85,21 +123,12 @@ void resize(Context& ctx, const Line& line) {
   ctx.run_frames(1);
 }
 
-// Pixels to a hundredth: what a rect of the layout's floats means on a screen.
-double px(float v) { return std::round(static_cast<double>(v) * 100.0) / 100.0; }
-
 void print_rect(Context& ctx, const Line& line) {
   Target t = resolve_target(ctx.engine, line.arg(0));
-  const glm::vec2 size = ctx.screen.size();
   ojson j;
   j["target"] = t.text;
   j["rect"] = nullptr;
-  for (const UiNode& n : layout_ui(ctx.engine, size)) {
-    if (n.object != t.object) continue;
-    const UiRect r = n.visible().clipped_to({{0, 0}, size});
-    if (!r.empty()) j["rect"] = {px(r.min.x), px(r.min.y), px(r.size().x), px(r.size().y)};
-    break;
-  }
+  if (const UiRect r = drawn_rect(ctx, t); !r.empty()) j["rect"] = {px(r.min.x), px(r.min.y), px(r.size().x), px(r.size().y)};
   ctx.emit(dump(j));
 }
 
@@ -143,7 +172,7 @@ void screenshot(Context& ctx, const Line& line) {
 }  // namespace
 
 void add_screen_commands(CommandTable& t) {
-  t["click"] = {click, 2, 2};
+  t["click"] = {click, 1, 2};
   t["drag"] = {drag, 5, 5};
   t["hold"] = {hold, 2, 2};
   t["release"] = {release, 2, 2};

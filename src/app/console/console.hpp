@@ -40,6 +40,10 @@
 // By screen position (window pixels, origin top left; the run's window is
 // --size WxH, default 1280x720, headless too):
 //   click X Y               press and release the pointer there, then run one frame
+//   click TARGET            the same at the middle of where TARGET is drawn at this
+//                           window's size: an object, or a part of the test ads as
+//                           print-hit names it ("ad:interstitial:close", "ad:banner:UNIT"…);
+//                           a bad line when it is not drawn (a countdown is no close button)
 //   hold X Y, release X Y   the pointer goes down (stays down) / up there, then one frame
 //   drag X1 Y1 X2 Y2 S      press at the first point, move to the second over S
 //                           unscaled seconds (one move a frame), release, run one frame
