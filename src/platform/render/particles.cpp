@@ -153,10 +153,11 @@ void ParticleField::update(Engine& engine) {
       if (const auto* rb = a->get_component<RigidBody>()) return rb->velocity;
     return glm::vec3(0.0f);
   };
-  // An emitter not seen last frame (a flame lit again, a car put back on
-  // the road) starts where it is, rather than trailing from where it was.
+  // An emitter not seen last frame (a flame lit again) or moved farther than
+  // any car drives in one (a car put back on the road) starts where it is,
+  // rather than trailing from where it was.
   auto begin = [&](EmitterState& st, glm::vec3 at) {
-    if (!st.has_last || st.seen + 1 != frame_) st.last = at;
+    if (!st.has_last || st.seen + 1 != frame_ || glm::distance(st.last, at) > 2.0f + 120.0f * dt) st.last = at;
     st.has_last = true;
     st.seen = frame_;
   };
@@ -224,18 +225,21 @@ void ParticleField::update(Engine& engine) {
           if (ground_distance(wheel, roads_[r][i - 1], roads_[r][i]) < road_widths_[r] * 0.5f + 0.2f) off_road = false;
       if (off_road && kmh > e->dust_kmh) {
         Burst b;
-        b.velocity = vel * 0.2f + glm::vec3(0, 1.4f, 0);
-        b.scatter = 1.0f;
-        b.jitter = 0.2f;
-        b.life = 1.1f;
-        b.size = 0.5f;
-        b.end_size = 2.0f;
+        // Kicked up behind the wheel and drifting up: a puff half in the ground would show its cut.
+        b.velocity = vel * 0.15f + glm::vec3(0, 1.2f, 0);
+        b.scatter = 1.2f;
+        b.jitter = 0.25f;
+        b.life = 1.6f;
+        b.size = 0.8f;
+        b.end_size = 3.2f;
         // Dust takes on the light of the land it rises from.
         b.start = mix(e->dust_color, {fog.r, fog.g, fog.b, e->dust_color.a}, 0.3f);
         b.end = faded(b.start);
-        b.drag = 1.2f;
-        b.gravity = 1.0f;
-        emit(b, e->dust_state[side].last, wheel, owed(e->dust_state[side], e->dust_rate * std::min(1.0f, kmh / 60)));
+        b.drag = 1.5f;
+        b.gravity = -0.1f;
+        const glm::vec3 lift(0, 0.35f, 0);
+        emit(b, e->dust_state[side].last + lift, wheel + lift,
+             owed(e->dust_state[side], e->dust_rate * std::min(1.0f, kmh / 60)));
       }
       e->smoke_state[side].last = e->dust_state[side].last = wheel;
     }
@@ -244,18 +248,32 @@ void ParticleField::update(Engine& engine) {
       const bool seen_before = e->spark_state.has_last;
       e->spark_state.has_last = true;
       if (seen_before && hits > e->spark_state.impacts_seen && sound->last_impact >= e->spark_impulse) {
+        // From the car's skin where it faces what it hit, not from inside either body.
+        const glm::vec3 centre = car.world_position();
+        glm::vec3 toward = sound->impact_point - centre;
+        toward.y = 0;
+        const glm::vec3 half = v->chassis_size * 0.5f;
+        const float across = std::abs(glm::dot(toward, car.right())), along = std::abs(glm::dot(toward, car.forward()));
+        const float reach = glm::length(toward);
+        const float skin = std::min(across > 1e-3f ? half.x * reach / across : reach, along > 1e-3f ? half.z * reach / along : reach);
+        const glm::vec3 at = glm::vec3(centre.x, sound->impact_point.y, centre.z) +
+                             (reach > 1e-3f ? toward * (std::min(reach, skin + 0.05f) / reach) : glm::vec3(0.0f));
         Burst b;
-        b.velocity = vel * 0.5f + glm::vec3(0, 2.5f, 0);
-        b.scatter = 7;
-        b.life = 0.55f;
-        b.size = 0.12f;
-        b.end_size = 0.05f;
-        b.start = {1.0f, 0.95f, 0.7f, 1.0f};
-        b.end = {1.0f, 0.45f, 0.1f, 0.0f};
+        // Thrown up and out from the scrape, back along the car, where the chase camera sees them.
+        b.velocity = vel * 0.4f;
+        b.push = glm::vec3(0, 5.0f, 0) - car.forward() * 3.5f;
+        b.scatter = 4;
+        b.jitter = 0.15f;
+        b.life = 0.7f;
+        b.size = 0.22f;
+        b.end_size = 0.08f;
+        b.start = {1.0f, 0.95f, 0.75f, 1.0f};
+        b.end = {1.0f, 0.5f, 0.1f, 0.2f};
+        b.drag = 0.5f;
         b.gravity = 9.8f;
         b.glows = true;
-        const float n = std::max(8.0f, static_cast<float>(e->sparks) * share);
-        emit(b, sound->impact_point, sound->impact_point, n);
+        const float n = std::max(12.0f, static_cast<float>(e->sparks) * share);
+        emit(b, at, at, n);
       }
       e->spark_state.impacts_seen = hits;
     }

@@ -67,11 +67,11 @@ class TyreEffects : public Component {
   Color smoke_color{0.86f, 0.86f, 0.86f, 0.5f};
   /// Dust off the road from this speed (km/h).
   float dust_kmh = 15;
-  float dust_rate = 45;
-  Color dust_color{0.66f, 0.56f, 0.42f, 0.65f};
+  float dust_rate = 50;
+  Color dust_color{0.62f, 0.5f, 0.34f, 0.85f};
   /// A hit whose impulse (N·s, as the impact sound hears it) reaches this throws sparks.
   float spark_impulse = 3000;
-  std::int32_t sparks = 40;
+  std::int32_t sparks = 60;
   EmitterState smoke_state[2], dust_state[2], spark_state;
 };
 

@@ -1,7 +1,8 @@
 // The player's car in a window on the shipped level, driven by the console:
 // the nitro flame's particles behind it, the tail lamps on the brake, the
-// wheels rolling and steering as drawn, smoke from the handbrake, and the
-// particles standing still while the game is paused.
+// wheels rolling and steering as drawn, smoke from the handbrake, the
+// particles standing still while the game is paused, sparks from a hard hit
+// and dust off the road.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -51,6 +52,15 @@ seconds 0.5
 print-particles
 )";
 
+// What the script printed: one JSON object a line.
+std::vector<nlohmann::json> json_lines(const std::string& out) {
+  std::vector<nlohmann::json> reads;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty() && line.front() == '{') reads.push_back(nlohmann::json::parse(line));
+  return reads;
+}
+
 // The chase camera holds the car in the middle of the lower half of the picture.
 bool flame_coloured(Rgb c) { return c.r > 200 && c.g > 90 && c.g < 235 && c.b < 150 && c.r - c.b > 100; }
 bool lamp_lit(Rgb c) { return c.r >= 250 && c.g < 170 && c.b < 170; }
@@ -60,10 +70,7 @@ TEST(VehicleLook, FlameLampsWheelsAndParticlesAsDrawn) {
   Shot shot = shoot_window(std::string(NL_SOURCE_DIR) + "/data", 1280, 720, {}, kScript);
   if (shot.no_gl()) GTEST_SKIP() << "no GL context here: " << shot.err;
   ASSERT_EQ(shot.status, 0) << shot.err;
-  std::vector<nlohmann::json> reads;
-  std::istringstream lines(shot.out);
-  for (std::string line; std::getline(lines, line);)
-    if (!line.empty() && line.front() == '{') reads.push_back(nlohmann::json::parse(line));
+  const std::vector<nlohmann::json> reads = json_lines(shot.out);
   ASSERT_EQ(reads.size(), 7u) << shot.out;
   for (const char* name : {"coasting", "braking", "boosting"}) ASSERT_EQ(shot.named[name].w, 1280) << name;
   const Shot &coasting = shot.named["coasting"], &braking = shot.named["braking"], &boosting = shot.named["boosting"];
@@ -98,6 +105,98 @@ TEST(VehicleLook, FlameLampsWheelsAndParticlesAsDrawn) {
     EXPECT_GT(reads[5]["particles"].get<int>(), 0) << "the paused boost shows no flame";
     EXPECT_EQ(reads[5], reads[6]) << "the particles moved while paused";
   }
+}
+
+// Flung sideways into the rival standing beside it at the start: hard enough
+// (18 m/s) the hit throws sparks, gently (16 m/s) it is only a touch.
+std::string fling_script(float speed) {
+  return std::string(R"(pref-int Mode 0
+pref-int "Selected Level" 1
+pref-int "Levels Unlocked" 2
+scene Level1
+seconds 3.2
+press Canvas/Primary/EngineButton
+frames 1
+set Vehicles/Vehicle0 velocity [)") +
+         std::to_string(speed) + R"(, 0, 0]
+frames 20
+print Vehicles/Vehicle0 impacts
+print Vehicles/Vehicle0 last_impact
+print Vehicles/Vehicle0 spark_impulse
+screenshot {shot:hit}
+)";
+}
+
+bool spark_coloured(Rgb c) { return c.r > 235 && c.g > 190 && c.b > 60 && c.b < 215 && c.r - c.b > 40; }
+
+TEST(VehicleLook, AHardHitThrowsSparksWhereTheCarsMeetAndATouchNone) {
+  struct Case {
+    float speed;
+    bool hard;
+  };
+  for (const Case c : {Case{18, true}, Case{16, false}}) {
+    SCOPED_TRACE(c.speed);
+    Shot shot = shoot_window(std::string(NL_SOURCE_DIR) + "/data", 1280, 720, {}, fling_script(c.speed));
+    if (shot.no_gl()) GTEST_SKIP() << "no GL context here: " << shot.err;
+    ASSERT_EQ(shot.status, 0) << shot.err;
+    std::vector<nlohmann::json> reads;
+    for (const nlohmann::json& j : json_lines(shot.out)) reads.push_back(j["value"]);
+    ASSERT_EQ(reads.size(), 3u) << shot.out;
+    ASSERT_GT(reads[0].get<int>(), 0) << "the cars did not meet";
+    const float impulse = reads[1], sparks_from = reads[2];
+    ASSERT_EQ(impulse >= sparks_from, c.hard) << "a hit of " << impulse << " N s";
+    const Shot& hit = shot.named["hit"];
+    ASSERT_EQ(hit.w, 1280);
+    // Where the player's car (in the middle) and the rival (to its right) meet, and above.
+    const int sparks = hit.count(600, 360, 900, 560, spark_coloured);
+    if (c.hard)
+      EXPECT_GT(sparks, 200) << "no sparks where the cars met";
+    else
+      EXPECT_EQ(sparks, 0) << "sparks from a touch";
+  }
+}
+
+// The same speed on the asphalt, then on the shoulder beside it (3 m of
+// ground between the road's edge and the fail zones).
+constexpr const char* kDustScript = R"(pref-int Mode 0
+pref-int "Selected Level" 1
+pref-int "Levels Unlocked" 2
+scene Level1
+seconds 3.2
+press Canvas/Primary/EngineButton
+frames 5
+set Vehicles/Vehicle0 velocity [0, 0, 14]
+set Canvas/DriveCanvas gas 0.6
+frames 30
+print-particles
+screenshot {shot:road}
+set Vehicles/Vehicle0 local_position [-5.3, 0, 20]
+frames 5
+set Vehicles/Vehicle0 velocity [0, 0, 14]
+frames 30
+print-particles
+print-drawn Vehicles/Vehicle0
+screenshot {shot:shoulder}
+)";
+
+// Light brown, neither the grass, the grey road nor the red car.
+bool dust_coloured(Rgb c) { return c.r >= c.g && c.g > c.b + 20 && c.r - c.g < 50 && c.r > 120; }
+
+TEST(VehicleLook, DustRisesBehindTheWheelsOnTheGroundBesideTheRoadAndNotOnIt) {
+  Shot shot = shoot_window(std::string(NL_SOURCE_DIR) + "/data", 1280, 720, {}, kDustScript);
+  if (shot.no_gl()) GTEST_SKIP() << "no GL context here: " << shot.err;
+  ASSERT_EQ(shot.status, 0) << shot.err;
+  const std::vector<nlohmann::json> reads = json_lines(shot.out);
+  ASSERT_EQ(reads.size(), 3u) << shot.out;
+  const float x = reads[2]["position"][0];
+  ASSERT_LT(x, -4.9f) << "the car is not on the shoulder";
+  EXPECT_EQ(reads[0]["particles"], 0) << "dust on the asphalt";
+  EXPECT_GT(reads[1]["particles"].get<int>(), 10) << "no dust on the shoulder";
+  // Behind the car, above the speedometer.
+  auto behind = [](const Shot& s) { return s.count(460, 530, 820, 630, dust_coloured); };
+  const int on_road = behind(shot.named["road"]), on_shoulder = behind(shot.named["shoulder"]);
+  EXPECT_LT(on_road, 50) << "dust-coloured behind the car on the road";
+  EXPECT_GT(on_shoulder, 3000) << "no dust to see behind the car on the shoulder";
 }
 
 }  // namespace
