@@ -17,7 +17,8 @@ for f in ./usr/bin/nitrolane ./usr/share/nitrolane/config.json ./usr/share/appli
          ./usr/share/icons/hicolor/256x256/apps/nitrolane.png; do
   grep -q " $f\$" <<<"$contents" || fail "the package lacks $f"
 done
-# Worked out by dpkg-shlibdeps from what the binary links.
+# Worked out by dpkg-shlibdeps from what the binary links, and named by hand for
+# the libraries it opens itself (libcurl, SDL2).
 depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libc6 libsdl2-2.0-0 libsqlite3-0 libcurl4; do
   [[ $depends == *"$lib "* ]] || fail "Depends lacks $lib: $depends"
