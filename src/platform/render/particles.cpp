@@ -82,9 +82,10 @@ glm::vec3 ParticleField::random_dir() {
   return {0, 1, 0};
 }
 
-void ParticleField::emit(const Burst& b, glm::vec3 from, glm::vec3 to, float count) {
+void ParticleField::emit(const Burst& b, glm::vec3 from, glm::vec3 to, float count, std::size_t room) {
   const int n = static_cast<int>(count);
-  for (int i = 0; i < n && particles_.size() < cap_; ++i) {
+  room = std::min(room, cap_);
+  for (int i = 0; i < n && particles_.size() < room; ++i) {
     // Spread along the way the emitter came this frame, the newest at its end.
     const float along = n > 1 ? static_cast<float>(i + 1) / static_cast<float>(n) : 1.0f;
     Particle p;
@@ -193,7 +194,9 @@ void ParticleField::update(Engine& engine) {
     const SceneObject& car = e->object();
     const auto* v = car.get_component<VehicleController>();
     const auto* rb = car.get_component<RigidBody>();
-    if (!v || !rb) continue;
+    // A car moved along its lane by hand (far traffic cruising) has no tyres on the road.
+    if (!v || !rb || rb->is_kinematic) continue;
+    const auto room = static_cast<std::size_t>(static_cast<float>(cap_) * std::clamp(e->budget, 0.0f, 1.0f));
     const glm::vec3 vel = rb->velocity;
     const float kmh = glm::length(vel) * 3.6f;
     float slide = std::clamp((std::abs(glm::dot(vel, car.right())) - e->slide_start) / 5.0f, 0.0f, 1.0f);
@@ -217,13 +220,13 @@ void ParticleField::update(Engine& engine) {
         b.end = faded(e->smoke_color);
         b.drag = 1.5f;
         b.gravity = -0.2f;
-        emit(b, e->smoke_state[side].last, wheel, owed(e->smoke_state[side], e->smoke_rate * slide));
+        emit(b, e->smoke_state[side].last, wheel, owed(e->smoke_state[side], e->smoke_rate * slide), room);
       }
-      bool off_road = !roads_.empty();
+      bool off_road = kmh > e->dust_kmh && !roads_.empty();
       for (std::size_t r = 0; r < roads_.size() && off_road; ++r)
         for (std::size_t i = 1; i < roads_[r].size() && off_road; ++i)
           if (ground_distance(wheel, roads_[r][i - 1], roads_[r][i]) < road_widths_[r] * 0.5f + 0.2f) off_road = false;
-      if (off_road && kmh > e->dust_kmh) {
+      if (off_road) {
         Burst b;
         // Kicked up behind the wheel and drifting up: a puff half in the ground would show its cut.
         b.velocity = vel * 0.15f + glm::vec3(0, 1.2f, 0);
@@ -239,7 +242,7 @@ void ParticleField::update(Engine& engine) {
         b.gravity = -0.1f;
         const glm::vec3 lift(0, 0.35f, 0);
         emit(b, e->dust_state[side].last + lift, wheel + lift,
-             owed(e->dust_state[side], e->dust_rate * std::min(1.0f, kmh / 60)));
+             owed(e->dust_state[side], e->dust_rate * std::min(1.0f, kmh / 60)), room);
       }
       e->smoke_state[side].last = e->dust_state[side].last = wheel;
     }
@@ -273,7 +276,7 @@ void ParticleField::update(Engine& engine) {
         b.gravity = 9.8f;
         b.glows = true;
         const float n = std::max(12.0f, static_cast<float>(e->sparks) * share);
-        emit(b, at, at, n);
+        emit(b, at, at, n, room);
       }
       e->spark_state.impacts_seen = hits;
     }

@@ -50,7 +50,8 @@ class ParticleField {
     bool glows;
   };
   struct Burst;
-  void emit(const Burst& b, glm::vec3 from, glm::vec3 to, float count);
+  /// At most until `room` live (and never past the quality's cap).
+  void emit(const Burst& b, glm::vec3 from, glm::vec3 to, float count, std::size_t room = ~std::size_t{0});
   float random01();
   glm::vec3 random_dir();
 

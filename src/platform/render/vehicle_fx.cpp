@@ -32,7 +32,8 @@ NL_REGISTER_TYPE(TyreEffects) {
       .field("dust_rate", &TyreEffects::dust_rate)
       .field("dust_color", &TyreEffects::dust_color)
       .field("spark_impulse", &TyreEffects::spark_impulse)
-      .field("sparks", &TyreEffects::sparks);
+      .field("sparks", &TyreEffects::sparks)
+      .field("budget", &TyreEffects::budget);
 }
 
 }  // namespace nl

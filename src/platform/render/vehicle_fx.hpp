@@ -56,7 +56,8 @@ class FlameJet : public Component {
 };
 
 /// Tyre smoke when the car slides or the handbrake drags its wheels, dust
-/// when it runs off the road, sparks on a hard hit.
+/// when it runs off the road, sparks on a hard hit; none while its body is
+/// kinematic (a far traffic car cruising its lane).
 class TyreEffects : public Component {
  public:
   /// Sideways speed (m/s) from which the tyres smoke.
@@ -72,6 +73,9 @@ class TyreEffects : public Component {
   /// A hit whose impulse (N·s, as the impact sound hears it) reaches this throws sparks.
   float spark_impulse = 3000;
   std::int32_t sparks = 60;
+  /// The share of the quality level's particle budget this car's smoke, dust
+  /// and sparks may fill (the traffic leaves the rest to the racers).
+  float budget = 1;
   EmitterState smoke_state[2], dust_state[2], spark_state;
 };
 

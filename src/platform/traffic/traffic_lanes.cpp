@@ -222,6 +222,8 @@ SceneObject& make_car(TrafficSpawner& t, int n) {
       part(w, "Hub", {0, 0, 0}, {1, 1, 1}, "wheel_hub", rim);
     }
   car.add_component<CarLights>();
+  // Smoke when it slides as a full vehicle; the racers' effects come first.
+  car.add_component<TyreEffects>().budget = 0.5f;
   return car;
 }
 

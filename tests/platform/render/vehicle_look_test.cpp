@@ -1,12 +1,13 @@
 // The player's car in a window on the shipped level, driven by the console:
 // the nitro flame's particles behind it, the tail lamps on the brake, the
 // wheels rolling and steering as drawn, smoke from the handbrake, the
-// particles standing still while the game is paused, sparks from a hard hit
-// and dust off the road.
+// particles standing still while the game is paused, sparks from a hard hit,
+// dust off the road and a sliding traffic car's smoke.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -197,6 +198,39 @@ TEST(VehicleLook, DustRisesBehindTheWheelsOnTheGroundBesideTheRoadAndNotOnIt) {
   const int on_road = behind(shot.named["road"]), on_shoulder = behind(shot.named["shoulder"]);
   EXPECT_LT(on_road, 50) << "dust-coloured behind the car on the road";
   EXPECT_GT(on_shoulder, 3000) << "no dust to see behind the car on the shoulder";
+}
+
+// A traffic car, made a full vehicle and put in the player's lane ahead, pushed
+// sideways for a sixth of a second (as a knock would) while the racers stand.
+std::string slide_script() {
+  std::string s = R"(pref-int Mode 0
+pref-int "Selected Level" 1
+pref-int "Levels Unlocked" 2
+scene Level1
+seconds 3.2
+press Canvas/Primary/EngineButton
+frames 5
+print-particles
+set Traffic/TrafficCar0 cruising false
+set Traffic/TrafficCar0 is_kinematic false
+set Traffic/TrafficCar0 local_position [-1.8, 0, 12]
+frames 5
+)";
+  for (int i = 0; i < 10; ++i) s += "set Traffic/TrafficCar0 velocity [-8, 0, 4]\nframes 1\n";
+  return s + "print-particles\nprint-drawn Traffic/TrafficCar0\n";
+}
+
+TEST(VehicleLook, ATrafficCarSlidingSmokesAsThePlayersDoes) {
+  Shot shot = shoot_window(std::string(NL_SOURCE_DIR) + "/data", 1280, 720, {}, slide_script());
+  if (shot.no_gl()) GTEST_SKIP() << "no GL context here: " << shot.err;
+  ASSERT_EQ(shot.status, 0) << shot.err;
+  const std::vector<nlohmann::json> reads = json_lines(shot.out);
+  ASSERT_EQ(reads.size(), 3u) << shot.out;
+  EXPECT_EQ(reads[0]["particles"], 0) << "smoke before anything slid";
+  ASSERT_GT(reads[1]["particles"].get<int>(), 8) << "no smoke from the sliding traffic car";
+  const nlohmann::json &centre = reads[1]["centre"], &car = reads[2]["position"];
+  const float dx = centre[0].get<float>() - car[0].get<float>(), dz = centre[2].get<float>() - car[2].get<float>();
+  EXPECT_LT(std::hypot(dx, dz), 3.0f) << "the smoke is not at the traffic car: " << centre << " and " << car;
 }
 
 }  // namespace
