@@ -22,6 +22,20 @@ namespace nl::app {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The run's parsed scenes are its largest build (the level's tree alone is a
+// few hundred thousand small nodes): freed node by node as a run ends they
+// cost more than the whole start-up, and a process ending now gives it all
+// back at once. So the last run's content is held on, never freed; the next
+// session in the same process (tests, benchmarks) frees the one before.
+void hold_until_exit(std::shared_ptr<const Content> c) {
+  static auto* held = new std::shared_ptr<const Content>();
+  *held = std::move(c);
+}
+
+}  // namespace
+
 Session::~Session() {
   // A batch on its way to the collector gets a moment; if it needs longer it
   // stays queued for the next run.
@@ -30,6 +44,7 @@ Session::~Session() {
   if (engine) engine->set_frame_tap(nullptr);
   engine.reset();
   recorder.reset();
+  hold_until_exit(current_content_shared());
   set_content(nullptr);
   prefs.reset();
   if (memory_overridden) SystemInfo::override_memory_mb(0);
