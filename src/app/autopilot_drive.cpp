@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -73,17 +74,28 @@ OnPath project(const std::vector<glm::vec3>& pts, const std::vector<float>& at, 
     return ox * ox + oz * oz;
   };
   const std::size_t first = std::max<std::size_t>(from, 1), end = std::min(to, pts.size());
+  if (first >= end) return best;
+  // Each middle's distance once (a window is at most 44 segments).
+  std::array<float, 64> near_buf;
+  std::vector<float> near_big;
+  float* mid2 = near_buf.data();
+  if (end - first > near_buf.size()) {
+    near_big.resize(end - first);
+    mid2 = near_big.data();
+  }
   // The segment with the nearest middle first: the best so far is then close,
   // and the rest mostly fall to the test below.
   std::size_t probe = first;
-  for (std::size_t i = first + 1; i < end; ++i)
-    if (off2(i) < off2(probe)) probe = i;
-  if (probe < end) test(probe);
+  for (std::size_t i = first; i < end; ++i) {
+    mid2[i - first] = off2(i);
+    if (mid2[i - first] < mid2[probe - first]) probe = i;
+  }
+  test(probe);
   for (std::size_t i = first; i < end; ++i) {
     // No point of a segment is nearer than its middle less half its length: a
     // segment that cannot come as near as the best so far cannot tie it either.
     const float reach = best_d + spans[i - 1].z;
-    if (i != probe && off2(i) <= reach * reach * 1.0001f + 1e-6f) test(i);
+    if (i != probe && mid2[i - first] <= reach * reach * 1.0001f + 1e-6f) test(i);
   }
   return best;
 }
