@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/app_test_util.hpp"
 #include "app/build_info.hpp"
@@ -134,6 +137,32 @@ TEST(SceneCheckRecord, AnyChangeToWhatTheCheckReadOrToTheBuildMakesTheRecordStal
   checked.check_all_scenes();
   record_of(content).save(checked.files_read());
   EXPECT_FALSE(record_of(content, "nitrolane 0.0.1 (another build)").current());
+  EXPECT_TRUE(record_of(content).current());
+}
+
+TEST(SceneCheckRecord, SavingOneLeavesTheNewestEightInTheCache) {
+  CacheHome cache;
+  const fs::path dir = SceneCheckRecord::default_dir();
+  fs::create_directories(dir);
+  const auto now = fs::file_time_type::clock::now();
+  for (int i = 0; i < 12; ++i) {
+    const fs::path old = dir / ("scene-check-old" + std::to_string(i));
+    std::ofstream(old) << "nitrolane scene check 1\n";
+    fs::last_write_time(old, now - std::chrono::hours(24 - i));
+  }
+  std::ofstream(dir / "not-a-record") << "kept";
+  TempContent content = crate_content();
+  Content checked = Content::open(content.root());
+  checked.check_all_scenes();
+  record_of(content).save(checked.files_read());
+
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename().string());
+  std::sort(left.begin(), left.end());
+  std::vector<std::string> want = {"not-a-record", record_of(content).file().filename().string()};
+  for (int i = 5; i < 12; ++i) want.push_back("scene-check-old" + std::to_string(i));
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(left, want);
   EXPECT_TRUE(record_of(content).current());
 }
 

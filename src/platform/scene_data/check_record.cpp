@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +49,33 @@ std::string line_for(const fs::path& p, std::string_view bytes) {
   return fmt::format("file {} {:016x} {}\n", bytes.size(), digest(bytes), p.string());
 }
 
+// The link's target, not the link: under a tool such as valgrind that is still the game.
+fs::path running_executable() {
+  std::error_code ec;
+  fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path() : exe;
+}
+
+constexpr std::string_view kPrefix = "scene-check-";
+// Records kept in the cache: one per content dir and program a player runs; the
+// newest few outlive the test runs and temporary content dirs of a developer.
+constexpr std::size_t kKeepRecords = 8;
+
+void prune(const fs::path& dir) {
+  std::vector<std::pair<fs::file_time_type, fs::path>> records;
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!name.starts_with(kPrefix) || name.ends_with(".part")) continue;
+    std::error_code tec;
+    const auto when = it->last_write_time(tec);
+    if (!tec) records.emplace_back(when, it->path());
+  }
+  if (records.size() <= kKeepRecords) return;
+  std::sort(records.begin(), records.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (std::size_t i = kKeepRecords; i < records.size(); ++i) fs::remove(records[i].second, ec);
+}
+
 }  // namespace
 
 SceneCheckRecord::SceneCheckRecord(fs::path dir, const fs::path& content_root, std::string program)
@@ -57,8 +85,10 @@ SceneCheckRecord::SceneCheckRecord(fs::path dir, const fs::path& content_root, s
   build_list_ = fs::absolute(content_root / "scenes" / "build_list.json", ec);
   if (dir.empty() || ec) return;
   const fs::path root = fs::weakly_canonical(content_root, ec);
-  const std::string key = (ec ? content_root : root).string();
-  file_ = dir / fmt::format("scene-check-{:016x}", digest(key));
+  // One record per content dir and program: the game and a benchmark on the same content
+  // would otherwise each find the other's record and check again.
+  const std::string key = (ec ? content_root : root).string() + '\n' + running_executable().string();
+  file_ = dir / fmt::format("{}{:016x}", kPrefix, digest(key));
 }
 
 fs::path SceneCheckRecord::default_dir() {
@@ -70,11 +100,9 @@ fs::path SceneCheckRecord::default_dir() {
 }
 
 std::string SceneCheckRecord::this_program(std::string_view version) {
-  // The link's target, not the link: under a tool such as valgrind that is still the game.
-  std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  const fs::path exe = running_executable();
   struct stat st {};
-  if (ec || ::stat(exe.c_str(), &st) != 0) return {};  // no way to tell builds apart: keep no record
+  if (exe.empty() || ::stat(exe.c_str(), &st) != 0) return {};  // no way to tell builds apart: keep no record
   return fmt::format("{} {} {}.{:09}", version, static_cast<long long>(st.st_size),
                      static_cast<long long>(st.st_mtim.tv_sec), static_cast<long>(st.st_mtim.tv_nsec));
 }
@@ -131,6 +159,7 @@ void SceneCheckRecord::save(const std::vector<std::pair<fs::path, std::string_vi
   }
   fs::rename(part, file_, ec);
   if (ec) fs::remove(part, ec);
+  prune(file_.parent_path());
 }
 
 }  // namespace nl

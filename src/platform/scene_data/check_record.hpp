@@ -15,7 +15,8 @@ namespace nl {
 class SceneCheckRecord {
  public:
   /// The record of `content_root` for the build named `program`, kept in
-  /// `dir` (empty: none is kept, and the check always runs).
+  /// `dir` (empty: none is kept, and the check always runs), one file per
+  /// content dir and executable; saving one leaves the newest eight there.
   SceneCheckRecord(std::filesystem::path dir, const std::filesystem::path& content_root, std::string program);
 
   /// $XDG_CACHE_HOME/nitrolane, else ~/.cache/nitrolane; empty when neither can be told.
