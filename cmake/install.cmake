@@ -67,9 +67,10 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://example.com/store/nitro-lane)
 set(CPACK_DEBIAN_GAME_PACKAGE_NAME nitrolane)
 set(CPACK_DEBIAN_GAME_PACKAGE_SHLIBDEPS ON)
 # libcurl is opened on the first http request (remote settings, analytics
-# upload) and SDL2 on its first call (a window, a sound device), so
-# dpkg-shlibdeps cannot see them either.
-set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "libcurl4 (>= 7.85.0), libsdl2-2.0-0 (>= 2.0.12)")  # CURLOPT_PROTOCOLS_STR
+# upload), SDL2 and OpenAL on their first call (a window, the sound mixer),
+# so dpkg-shlibdeps cannot see them either.
+set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS
+    "libcurl4 (>= 7.85.0), libsdl2-2.0-0 (>= 2.0.12), libopenal1 (>= 1:1.14)")  # CURLOPT_PROTOCOLS_STR
 # The UI font is shipped in share/nitrolane; the system's copy is the fallback.
 # The GL libraries are opened at run time by libepoxy, which dpkg-shlibdeps
 # cannot see.

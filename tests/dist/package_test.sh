@@ -18,9 +18,9 @@ for f in ./usr/bin/nitrolane ./usr/share/nitrolane/config.json ./usr/share/appli
   grep -q " $f\$" <<<"$contents" || fail "the package lacks $f"
 done
 # Worked out by dpkg-shlibdeps from what the binary links, and named by hand for
-# the libraries it opens itself (libcurl, SDL2).
+# the libraries it opens itself (libcurl, SDL2, OpenAL).
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libc6 libsdl2-2.0-0 libsqlite3-0 libcurl4; do
+for lib in libc6 libsdl2-2.0-0 libsqlite3-0 libcurl4 libopenal1; do
   [[ $depends == *"$lib "* ]] || fail "Depends lacks $lib: $depends"
 done
 
