@@ -4,8 +4,15 @@
 #include <cmath>
 #include <cstddef>
 
+#include <glm/common.hpp>
+
 namespace nl::gl {
 namespace {
+
+// Cells of 8 texels: finer ones cut away more clear pixels but cost more triangles (measured: 4 no better).
+constexpr int kCoverCell = 8;
+// A bilinear read reaches one texel beyond its own; two for safety.
+constexpr int kCoverReach = 2;
 
 const char* kVertex = R"(#version 330 core
 layout(location = 0) in vec2 a_pos;
@@ -94,9 +101,15 @@ Painter::Painter()
   glEnableVertexAttribArray(1);
   glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, uv)));
   glBindVertexArray(0);
+  glGenSamplers(1, &magnified_);
+  glSamplerParameteri(magnified_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glSamplerParameteri(magnified_, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glSamplerParameteri(magnified_, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glSamplerParameteri(magnified_, GL_TEXTURE_WRAP_T, GL_REPEAT);
 }
 
 Painter::~Painter() {
+  glDeleteSamplers(1, &magnified_);
   glDeleteBuffers(1, &vbo_);
   glDeleteVertexArrays(1, &vao_);
 }
@@ -189,6 +202,61 @@ void Painter::quad(const UiRect& r, glm::vec2 uv0, glm::vec2 uv1, Color c, GLuin
               {{r.max.x, r.min.y}, {uv1.x, uv1.y}}, {{r.min.x, r.max.y}, {uv0.x, uv0.y}},
               {{r.max.x, r.min.y}, {uv1.x, uv1.y}}, {{r.min.x, r.min.y}, {uv0.x, uv1.y}}};
   triangles(scratch_, c, tex, mode);
+}
+
+const Painter::Cover& Painter::cover(GLuint tex) {
+  auto it = covers_.find(tex);
+  if (it != covers_.end()) return it->second;
+  Cover c;
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &c.width);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &c.height);
+  if (c.width > 0 && c.height > 0) {
+    std::vector<unsigned char> px(static_cast<std::size_t>(c.width) * static_cast<std::size_t>(c.height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    c.rects = picture_cover(px.data(), c.width, c.height, kCoverCell, kCoverReach);
+  }
+  return covers_.emplace(tex, std::move(c)).first->second;
+}
+
+void Painter::picture(const UiRect& r, glm::vec2 uv0, glm::vec2 uv1, Color c, GLuint tex) {
+  if (!tex || r.max.x <= r.min.x || r.max.y <= r.min.y || c.a <= 0) return quad(r, uv0, uv1, c, tex, kPicture);
+  const Cover& cv = cover(tex);
+  const glm::vec2 lo = glm::min(uv0, uv1), hi = glm::max(uv0, uv1);
+  const glm::vec2 texels = (hi - lo) * glm::vec2(static_cast<float>(cv.width), static_cast<float>(cv.height));
+  // Drawn smaller than it is, a picture reads its coarser levels, whose texels reach farther:
+  // only a magnified (or 1:1) picture inside one repeat is cut to its cover.
+  const bool cut = cv.width > 0 && lo.x >= 0 && lo.y >= 0 && hi.x <= 1 && hi.y <= 1 && texels.x > 0 && texels.y > 0 &&
+                   r.size().x >= texels.x && r.size().y >= texels.y;
+  if (!cut) return quad(r, uv0, uv1, c, tex, kPicture);
+  long area = 0;
+  for (const TexelRect& t : cv.rects) area += static_cast<long>(t.x1 - t.x0) * (t.y1 - t.y0);
+  // Magnified, the picture reads only its first level whatever its mipmap filter: a sampler that
+  // says so spares the software driver the level of detail of every pixel.
+  glBindSampler(0, magnified_);
+  if (area * 10 > static_cast<long>(cv.width) * cv.height * 9) {
+    quad(r, uv0, uv1, c, tex, kPicture);
+    glBindSampler(0, 0);
+    return;
+  }
+  // The same mapping as the whole quad's: screen x from uv0.x to uv1.x, screen y (down) from uv0.y to uv1.y upwards.
+  const auto at = [&](float u, float v) {
+    return glm::vec2{r.min.x + (u - uv0.x) / (uv1.x - uv0.x) * r.size().x,
+                     r.max.y - (v - uv0.y) / (uv1.y - uv0.y) * r.size().y};
+  };
+  scratch_.clear();
+  for (const TexelRect& t : cv.rects) {
+    const float u0 = std::max(lo.x, static_cast<float>(t.x0) / static_cast<float>(cv.width));
+    const float u1 = std::min(hi.x, static_cast<float>(t.x1) / static_cast<float>(cv.width));
+    const float v0 = std::max(lo.y, static_cast<float>(t.y0) / static_cast<float>(cv.height));
+    const float v1 = std::min(hi.y, static_cast<float>(t.y1) / static_cast<float>(cv.height));
+    if (u1 <= u0 || v1 <= v0) continue;
+    const UiVertex a{at(u0, v0), {u0, v0}}, b{at(u1, v0), {u1, v0}}, d{at(u1, v1), {u1, v1}}, e{at(u0, v1), {u0, v1}};
+    for (const UiVertex& v : {a, b, d, a, d, e}) scratch_.push_back(v);
+  }
+  triangles(scratch_, c, tex, kPicture);
+  glBindSampler(0, 0);
 }
 
 void Painter::text(const Font* font, std::string_view s, float px, const UiRect& r, Color c) {

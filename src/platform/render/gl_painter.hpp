@@ -5,12 +5,14 @@
 
 #include <array>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/vec2.hpp>
 
 #include "platform/render/gl_font.hpp"
 #include "platform/render/gl_program.hpp"
+#include "platform/render/picture_cover.hpp"
 #include "platform/render/ui_layout.hpp"
 #include "platform/scene_data/color.hpp"
 
@@ -28,8 +30,9 @@ class Painter {
   void end();
 
   void rect(const UiRect& r, Color c) { quad(r, {0, 0}, {1, 1}, c, 0, kPlain); }
-  /// `tex` 0 draws plain colour.
-  void picture(const UiRect& r, glm::vec2 uv0, glm::vec2 uv1, Color c, GLuint tex) { quad(r, uv0, uv1, c, tex, kPicture); }
+  /// `tex` 0 draws plain colour. Only the parts of the picture that are not
+  /// fully clear are drawn (the same pixels, fewer of them to blend).
+  void picture(const UiRect& r, glm::vec2 uv0, glm::vec2 uv1, Color c, GLuint tex);
   /// `text` centred in `r` at `px` pixels; nothing without a font.
   void text(const Font* font, std::string_view text, float px, const UiRect& r, Color c);
   /// Draws only inside `r` from now on (the whole screen: no clip).
@@ -60,6 +63,12 @@ class Painter {
 
  private:
   void use(const Program& p);
+  struct Cover {
+    int width = 0, height = 0;
+    std::vector<TexelRect> rects;
+  };
+  /// Read back from the texture once, the first time it is drawn.
+  const Cover& cover(GLuint tex);
 
   std::array<Program, 3> programs_;  // by mode: kPlain, kPicture, kGlyphs
   Program shape_program_;
@@ -69,7 +78,9 @@ class Painter {
   glm::vec2 size_{0, 0};
   bool clipping_ = false;
   GLuint vao_ = 0, vbo_ = 0;
+  GLuint magnified_ = 0;  // first level only, bilinear, repeating
   std::vector<UiVertex> scratch_;
+  std::unordered_map<GLuint, Cover> covers_;
 };
 
 }  // namespace nl::gl
