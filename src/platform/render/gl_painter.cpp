@@ -169,9 +169,13 @@ void Painter::shape(const Shape& s) {
   const glm::vec2 half = r.size() * 0.5f;
   const glm::vec2 centre = r.min + half;
   const float radius = std::clamp(s.radius, 0.0f, std::min(half.x, half.y));
-  // The quad reaches as far as the shadow does.
-  const float reach = s.shadow > 0 ? s.shadow + std::max(std::abs(s.shadow_offset.x), std::abs(s.shadow_offset.y)) : 1;
-  const glm::vec2 lo = -half - reach, hi = half + reach;
+  // The quad reaches as far as anything shows: the body's soft edge, and the
+  // shadow's soft width around the rect where it falls (not all round).
+  glm::vec2 lo = -half - 1.0f, hi = half + 1.0f;
+  if (s.shadow > 0) {
+    lo = glm::min(lo, -half + s.shadow_offset - s.shadow - 1.0f);
+    hi = glm::max(hi, half + s.shadow_offset + s.shadow + 1.0f);
+  }
   scratch_ = {{{centre.x + lo.x, centre.y + hi.y}, {lo.x, hi.y}}, {{centre.x + hi.x, centre.y + hi.y}, {hi.x, hi.y}},
               {{centre.x + hi.x, centre.y + lo.y}, {hi.x, lo.y}}, {{centre.x + lo.x, centre.y + hi.y}, {lo.x, hi.y}},
               {{centre.x + hi.x, centre.y + lo.y}, {hi.x, lo.y}}, {{centre.x + lo.x, centre.y + lo.y}, {lo.x, lo.y}}};
