@@ -51,6 +51,8 @@ struct PathFollower {
   BendProfile bends;      // of points, made with `at`
   // Each segment's middle (x, z) and half its length, to pass over far ones.
   std::vector<glm::vec3> spans;
+  // Each run of eight segments: a circle (x, z, radius) holding them all.
+  std::vector<glm::vec3> blocks;
   float line = 0, dodge = 0, other_line = 0, home_line = 0;
   bool started = false;
   // Looked up once: a scene walk every frame would cost more than the drive.

@@ -50,8 +50,11 @@ struct OnPath {
   std::size_t seg;  // end point of the segment
 };
 
+// Segments i (end points) from 1 + kBlock * k on make block k.
+constexpr std::size_t kBlock = 8;
+
 OnPath project(const std::vector<glm::vec3>& pts, const std::vector<float>& at, const std::vector<glm::vec3>& spans,
-               std::size_t from, std::size_t to, glm::vec3 p) {
+               const std::vector<glm::vec3>& blocks, std::size_t from, std::size_t to, glm::vec3 p) {
   OnPath best{0, 0, 1};
   float best_d = std::numeric_limits<float>::infinity();
   std::size_t best_i = 0;
@@ -73,30 +76,39 @@ OnPath project(const std::vector<glm::vec3>& pts, const std::vector<float>& at, 
     const float ox = p.x - spans[i - 1].x, oz = p.z - spans[i - 1].y;
     return ox * ox + oz * oz;
   };
+  // No point of a segment is nearer than its middle less half its length: a
+  // segment that cannot come as near as the best so far cannot tie it either.
+  auto try_segment = [&](std::size_t i) {
+    const float reach = best_d + spans[i - 1].z;
+    if (off2(i) <= reach * reach * 1.0001f + 1e-6f) test(i);
+  };
   const std::size_t first = std::max<std::size_t>(from, 1), end = std::min(to, pts.size());
   if (first >= end) return best;
-  // Each middle's distance once (a window is at most 44 segments).
-  std::array<float, 64> near_buf;
-  std::vector<float> near_big;
-  float* mid2 = near_buf.data();
-  if (end - first > near_buf.size()) {
-    near_big.resize(end - first);
-    mid2 = near_big.data();
+  // The same of a block, with room for rounding: one whose circle stays
+  // farther than the best so far holds no segment that could tie it.
+  const std::size_t b0 = (first - 1) / kBlock, b1 = (end - 2) / kBlock + 1;
+  std::array<float, 16> gap_buf;
+  std::vector<float> gap_big;
+  float* gap = gap_buf.data();
+  if (b1 - b0 > gap_buf.size()) {
+    gap_big.resize(b1 - b0);
+    gap = gap_big.data();
   }
-  // The segment with the nearest middle first: the best so far is then close,
-  // and the rest mostly fall to the test below.
-  std::size_t probe = first;
-  for (std::size_t i = first; i < end; ++i) {
-    mid2[i - first] = off2(i);
-    if (mid2[i - first] < mid2[probe - first]) probe = i;
+  std::size_t nearest = b0;
+  for (std::size_t b = b0; b < b1; ++b) {
+    const glm::vec3& c = blocks[b];
+    gap[b - b0] = std::sqrt((p.x - c.x) * (p.x - c.x) + (p.z - c.y) * (p.z - c.y)) - c.z;
+    if (gap[b - b0] < gap[nearest - b0]) nearest = b;
   }
-  test(probe);
-  for (std::size_t i = first; i < end; ++i) {
-    // No point of a segment is nearer than its middle less half its length: a
-    // segment that cannot come as near as the best so far cannot tie it either.
-    const float reach = best_d + spans[i - 1].z;
-    if (i != probe && mid2[i - first] <= reach * reach * 1.0001f + 1e-6f) test(i);
-  }
+  auto block = [&](std::size_t b) {
+    const std::size_t lo = std::max(first, 1 + b * kBlock), hi = std::min(end, 1 + (b + 1) * kBlock);
+    for (std::size_t i = lo; i < hi; ++i) try_segment(i);
+  };
+  // The nearest block first: the best so far is then close, and most of the
+  // rest fall to the test.
+  block(nearest);
+  for (std::size_t b = b0; b < b1; ++b)
+    if (b != nearest && gap[b - b0] <= best_d * 1.001f + 1e-2f) block(b);
   return best;
 }
 
@@ -142,11 +154,21 @@ void PathFollower::drive(const VehicleController& v, Pedals& out) {
       const glm::vec3 mid = (points[i - 1] + points[i]) * 0.5f;
       spans.emplace_back(mid.x, mid.z, glm::length(flat(points[i] - points[i - 1])) * 0.5f * 1.0001f + 1e-3f);
     }
+    blocks.clear();
+    for (std::size_t b0 = 0; b0 < spans.size(); b0 += kBlock) {
+      const std::size_t b1 = std::min(spans.size(), b0 + kBlock);
+      glm::vec2 c(0);
+      for (std::size_t k = b0; k < b1; ++k) c += glm::vec2(spans[k].x, spans[k].y);
+      c /= static_cast<float>(b1 - b0);
+      float r = 0;
+      for (std::size_t k = b0; k < b1; ++k) r = std::max(r, glm::length(glm::vec2(spans[k].x, spans[k].y) - c) + spans[k].z);
+      blocks.emplace_back(c.x, c.y, r * 1.001f + 1e-2f);
+    }
   }
   // Where the car is on the path: searched a little way on from the last
   // place, so a spin never throws it to the end of the road.
   const std::size_t from = next == 0 ? 1 : next;
-  const OnPath me = project(points, at, spans, from - std::min<std::size_t>(from - 1, 2), from + 12, pos);
+  const OnPath me = project(points, at, spans, blocks, from - std::min<std::size_t>(from - 1, 2), from + 12, pos);
   next = me.seg;
   if (!started) {
     // Start in the lane the car stands in; the other lane is the path's own or the next one over.
@@ -167,7 +189,7 @@ void PathFollower::drive(const VehicleController& v, Pedals& out) {
     float kmh = 0;
   } mine, other;
   for (SceneObject* c : others(*this)) {
-    const OnPath p = project(points, at, spans, from > 4 ? from - 4 : 1, from + 40, c->world_position());
+    const OnPath p = project(points, at, spans, blocks, from > 4 ? from - 4 : 1, from + 40, c->world_position());
     const float ahead = p.s - me.s;
     // A rival comes up from behind faster than the traffic: look further back for it.
     const bool rival = c->tag == "Enemy";
