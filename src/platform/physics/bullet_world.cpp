@@ -74,7 +74,13 @@ void keep_trigger_box(BulletWorld::Entry& e) {
 }  // namespace
 
 BulletWorld::BulletWorld(Engine& engine, WorldSettings settings) : engine_(engine) {
-  config_ = std::make_unique<btDefaultCollisionConfiguration>();
+  // Bullet's default pools hold 4096 contact manifolds and collision
+  // algorithms, some 4 MB cleared at every start; a level meets a few dozen at
+  // once, and past the pool Bullet takes them from the heap just the same.
+  btDefaultCollisionConstructionInfo pools;
+  pools.m_defaultMaxPersistentManifoldPoolSize = 256;
+  pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+  config_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
   broadphase_ = std::make_unique<btDbvtBroadphase>();
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
