@@ -37,12 +37,16 @@ std::uint64_t digest(std::string_view bytes) {
 }
 
 bool read_all(const fs::path& p, std::string& out) {
+  // Read straight into a string of the file's size: the level is a megabyte.
+  std::error_code ec;
+  if (!fs::is_regular_file(p, ec)) return false;
+  const std::uintmax_t size = fs::file_size(p, ec);
   std::ifstream in(p, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  out = std::move(s).str();
-  return !in.bad();
+  if (ec || !in) return false;
+  out.resize(static_cast<std::size_t>(size));
+  in.read(out.data(), static_cast<std::streamsize>(size));
+  // One byte more to read: the file grew meanwhile, and is not what was sized.
+  return in.gcount() == static_cast<std::streamsize>(size) && in.peek() == std::ifstream::traits_type::eof();
 }
 
 std::string line_for(const fs::path& p, std::string_view bytes) {
