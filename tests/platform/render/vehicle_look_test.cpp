@@ -17,13 +17,16 @@
 namespace nl::test {
 namespace {
 
-constexpr const char* kScript = R"(pref-int Mode 0
+// Career level 1 on the shipped data, the countdown over and the engine started.
+constexpr const char* kOnTheGrid = R"(pref-int Mode 0
 pref-int "Selected Level" 1
 pref-int "Levels Unlocked" 2
 scene Level1
 seconds 3.2
 press Canvas/Primary/EngineButton
-set Canvas/DriveCanvas gas 1
+)";
+
+const std::string kScript = std::string(kOnTheGrid) + R"(set Canvas/DriveCanvas gas 1
 seconds 2.5
 print Vehicles/Vehicle0/FrontWheels/FrontLeft spin
 print-particles
@@ -111,14 +114,7 @@ TEST(VehicleLook, FlameLampsWheelsAndParticlesAsDrawn) {
 // Flung sideways into the rival standing beside it at the start: hard enough
 // (18 m/s) the hit throws sparks, gently (16 m/s) it is only a touch.
 std::string fling_script(float speed) {
-  return std::string(R"(pref-int Mode 0
-pref-int "Selected Level" 1
-pref-int "Levels Unlocked" 2
-scene Level1
-seconds 3.2
-press Canvas/Primary/EngineButton
-frames 1
-set Vehicles/Vehicle0 velocity [)") +
+  return std::string(kOnTheGrid) + "frames 1\nset Vehicles/Vehicle0 velocity [" +
          std::to_string(speed) + R"(, 0, 0]
 frames 20
 print Vehicles/Vehicle0 impacts
@@ -159,13 +155,7 @@ TEST(VehicleLook, AHardHitThrowsSparksWhereTheCarsMeetAndATouchNone) {
 
 // The same speed on the asphalt, then on the shoulder beside it (3 m of
 // ground between the road's edge and the fail zones).
-constexpr const char* kDustScript = R"(pref-int Mode 0
-pref-int "Selected Level" 1
-pref-int "Levels Unlocked" 2
-scene Level1
-seconds 3.2
-press Canvas/Primary/EngineButton
-frames 5
+const std::string kDustScript = std::string(kOnTheGrid) + R"(frames 5
 set Vehicles/Vehicle0 velocity [0, 0, 14]
 set Canvas/DriveCanvas gas 0.6
 frames 30
@@ -203,13 +193,7 @@ TEST(VehicleLook, DustRisesBehindTheWheelsOnTheGroundBesideTheRoadAndNotOnIt) {
 // A traffic car, made a full vehicle and put in the player's lane ahead, pushed
 // sideways for a sixth of a second (as a knock would) while the racers stand.
 std::string slide_script() {
-  std::string s = R"(pref-int Mode 0
-pref-int "Selected Level" 1
-pref-int "Levels Unlocked" 2
-scene Level1
-seconds 3.2
-press Canvas/Primary/EngineButton
-frames 5
+  std::string s = std::string(kOnTheGrid) + R"(frames 5
 print-particles
 set Traffic/TrafficCar0 cruising false
 set Traffic/TrafficCar0 is_kinematic false
