@@ -127,23 +127,38 @@ void ParticleField::update(Engine& engine) {
   }
   std::erase_if(particles_, [](const Particle& p) { return p.age >= p.life; });
 
-  // One walk for every kind: a cast per component per kind would cost more than the particles.
-  std::vector<FlameJet*> flames;
-  std::vector<TyreEffects*> tyres;
-  std::vector<CarLights*> lights;
-  std::vector<const RoadStripCollider*> roads;
-  engine.for_each_active<Component>([&](Component& c) {
-    const std::type_info& t = typeid(c);
-    if (t == typeid(FlameJet)) flames.push_back(static_cast<FlameJet*>(&c));
-    else if (t == typeid(TyreEffects)) tyres.push_back(static_cast<TyreEffects*>(&c));
-    else if (t == typeid(CarLights)) lights.push_back(static_cast<CarLights*>(&c));
-    else if (t == typeid(RoadStripCollider)) roads.push_back(static_cast<const RoadStripCollider*>(&c));
-  });
-  if (roads != road_keys_) {
-    road_keys_ = roads;
+  // The emitters are found again only when the scene's objects or components
+  // change: a walk of every active component each frame cost more than the particles.
+  if (engine.structure_stamp() != structure_) {
+    structure_ = engine.structure_stamp();
+    all_flames_.clear();
+    all_tyres_.clear();
+    all_lights_.clear();
+    all_roads_.clear();
+    engine.for_each_object([&](SceneObject& o) {
+      for (const auto& c : o.components()) {
+        const std::type_info& t = typeid(*c);
+        if (t == typeid(FlameJet)) all_flames_.emplace_back(static_cast<FlameJet*>(c.get()));
+        else if (t == typeid(TyreEffects)) all_tyres_.emplace_back(static_cast<TyreEffects*>(c.get()));
+        else if (t == typeid(CarLights)) all_lights_.emplace_back(static_cast<CarLights*>(c.get()));
+        else if (t == typeid(RoadStripCollider)) all_roads_.emplace_back(static_cast<RoadStripCollider*>(c.get()));
+      }
+    });
+  }
+  auto live = [](const auto& all, auto& out) {
+    out.clear();
+    for (const auto& r : all)
+      if (auto* c = r.get(); c && c->is_active_and_enabled()) out.push_back(c);
+  };
+  live(all_flames_, flames_);
+  live(all_tyres_, tyres_);
+  live(all_lights_, lights_);
+  live(all_roads_, roads_now_);
+  if (roads_now_ != road_keys_) {
+    road_keys_ = roads_now_;
     roads_.clear();
     road_widths_.clear();
-    for (const RoadStripCollider* r : roads) {
+    for (const RoadStripCollider* r : roads_now_) {
       roads_.push_back(r->centre_line());
       road_widths_.push_back(r->width);
     }
@@ -169,7 +184,7 @@ void ParticleField::update(Engine& engine) {
     return whole;
   };
 
-  for (FlameJet* f : flames) {
+  for (FlameJet* f : flames_) {
     const SceneObject& o = f->object();
     const glm::vec3 at = o.world_position();
     begin(f->state, at);
@@ -190,7 +205,7 @@ void ParticleField::update(Engine& engine) {
   }
 
   const Color fog = RenderSettings::fog_color;
-  for (TyreEffects* e : tyres) {
+  for (TyreEffects* e : tyres_) {
     const SceneObject& car = e->object();
     const auto* v = car.get_component<VehicleController>();
     const auto* rb = car.get_component<RigidBody>();
@@ -220,7 +235,10 @@ void ParticleField::update(Engine& engine) {
         b.end = faded(e->smoke_color);
         b.drag = 1.5f;
         b.gravity = -0.2f;
-        emit(b, e->smoke_state[side].last, wheel, owed(e->smoke_state[side], e->smoke_rate * slide), room);
+        // A little up, as the dust: a puff half in the road shows where the depth test cuts it.
+        const glm::vec3 lift(0, 0.2f, 0);
+        emit(b, e->smoke_state[side].last + lift, wheel + lift, owed(e->smoke_state[side], e->smoke_rate * slide),
+             room);
       }
       bool off_road = kmh > e->dust_kmh && !roads_.empty();
       for (std::size_t r = 0; r < roads_.size() && off_road; ++r)
@@ -228,7 +246,7 @@ void ParticleField::update(Engine& engine) {
           if (ground_distance(wheel, roads_[r][i - 1], roads_[r][i]) < road_widths_[r] * 0.5f + 0.2f) off_road = false;
       if (off_road) {
         Burst b;
-        // Kicked up behind the wheel and drifting up: a puff half in the ground would show its cut.
+        // Kicked up behind the wheel and drifting up.
         b.velocity = vel * 0.15f + glm::vec3(0, 1.2f, 0);
         b.scatter = 1.2f;
         b.jitter = 0.25f;
@@ -289,7 +307,7 @@ void ParticleField::update(Engine& engine) {
     (p.glows ? glowing_ : soft_).push_back({p.position, p.size + (p.end_size - p.size) * t, mix(p.start, p.end, t)});
   }
 
-  for (const CarLights* l : lights) {
+  for (const CarLights* l : lights_) {
     const SceneObject& car = l->object();
     const SceneObject* body = l->body.get();
     if (!body)

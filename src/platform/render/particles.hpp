@@ -10,12 +10,16 @@
 
 #include <glm/vec3.hpp>
 
+#include "platform/engine/handle.hpp"
 #include "platform/scene_data/color.hpp"
 
 namespace nl {
 
+class CarLights;
 class Engine;
+class FlameJet;
 class RoadStripCollider;
+class TyreEffects;
 
 struct Sprite {
   glm::vec3 position;
@@ -60,7 +64,17 @@ class ParticleField {
   std::uint64_t frame_ = ~std::uint64_t{0};
   std::uint64_t seed_ = 0x9e3779b97f4a7c15ull;
   std::size_t cap_ = 0;
-  std::vector<const RoadStripCollider*> road_keys_;
+  // Every emitter and road in the scene, and those active this frame.
+  std::uint64_t structure_ = ~std::uint64_t{0};
+  std::vector<Ref<FlameJet>> all_flames_;
+  std::vector<Ref<TyreEffects>> all_tyres_;
+  std::vector<Ref<CarLights>> all_lights_;
+  std::vector<Ref<RoadStripCollider>> all_roads_;
+  std::vector<FlameJet*> flames_;
+  std::vector<TyreEffects*> tyres_;
+  std::vector<CarLights*> lights_;
+  std::vector<RoadStripCollider*> roads_now_;
+  std::vector<RoadStripCollider*> road_keys_;
   std::vector<std::vector<glm::vec3>> roads_;  // the active roads' centre lines, for dust
   std::vector<float> road_widths_;
 };
