@@ -82,16 +82,27 @@ class DriveClock final : public nl::Renderer {
     last_ = now;
     last_cpu_ = cpu;
     last_all_ = all;
+    if (driving)
+      timed_frame(e);
+    else
+      draw(e);
+  }
+
+  /// A frame of the drive, apart so that a profiler can count only these:
+  /// valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*DriveClock::timed_frame*'
+  [[gnu::noinline]] void timed_frame(nl::Engine& e) { draw(e); }
+
+  std::vector<double> wall_ms, cpu_ms;
+  double all_cpu_ms = 0;
+
+ private:
+  void draw(nl::Engine& e) {
     inner_.render(e);
     // The offscreen driver's swap hands nothing on, and the next frame's
     // clear would throw an undrawn frame away: every timed frame is drawn.
     glFlush();
   }
 
-  std::vector<double> wall_ms, cpu_ms;
-  double all_cpu_ms = 0;
-
- private:
   nl::GlRenderer& inner_;
   int quality_;
   bool quality_set_ = false;

@@ -12,16 +12,11 @@
 
 #include "platform/engine/log.hpp"
 #include "platform/engine/object.hpp"
+#include "platform/render/gl_mesh_copies.hpp"
 #include "platform/render/primitive_mesh.hpp"
 
 namespace nl::gl {
 namespace {
-
-// Per instance: the model matrix and the normal matrix.
-struct Instance {
-  glm::mat4 model;
-  glm::mat3 normal_matrix;
-};
 
 /// A mesh renderer of the prefab with its pose relative to the prefab's root.
 struct PrefabPart {
@@ -54,45 +49,21 @@ int detail_for(float radius, float distance) {
   return d;
 }
 
-/// One detail level of a shape on the GPU.
-struct Shape {
-  GLuint vbo = 0, ebo = 0;
-  GLsizei count = 0;
-  explicit Shape(const MeshData& m) : count(static_cast<GLsizei>(m.indices.size())) {
-    glGenBuffers(1, &vbo);
-    glGenBuffers(1, &ebo);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices.size() * sizeof(MeshVertex)), m.vertices.data(),
-                 GL_STATIC_DRAW);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_COPY_WRITE_BUFFER, ebo);
-    glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(unsigned)),
-                 m.indices.data(), GL_STATIC_DRAW);
-    glBindBuffer(GL_COPY_WRITE_BUFFER, 0);
-  }
-  ~Shape() {
-    glDeleteBuffers(1, &ebo);
-    glDeleteBuffers(1, &vbo);
-  }
-  Shape(const Shape&) = delete;
-  Shape& operator=(const Shape&) = delete;
-};
-
 }  // namespace
 
 struct Scatters::Geometry {
-  std::vector<std::unique_ptr<Shape>> details;  // finest first
+  std::vector<std::unique_ptr<ShapeBuffers>> details;  // finest first
   float radius = 0;  // how far the shape reaches from its origin, before scaling
   bool closed = false;
 
   explicit Geometry(const std::string& mesh, const MeshData& finest) : closed(closed_outward(finest)) {
     for (const auto& v : finest.vertices) radius = std::max(radius, glm::length(v.position));
-    details.push_back(std::make_unique<Shape>(finest));
+    details.push_back(std::make_unique<ShapeBuffers>(finest));
     for (int d = 1; d < kMeshDetails; ++d) {
       auto coarser = primitive_mesh(mesh, d);
       // A coarser copy that would show its inside must not lose its far side: keep the finer one.
       if (!coarser || closed != closed_outward(*coarser)) break;
-      details.push_back(std::make_unique<Shape>(*coarser));
+      details.push_back(std::make_unique<ShapeBuffers>(*coarser));
     }
   }
 };
@@ -100,8 +71,7 @@ struct Scatters::Geometry {
 struct Scatters::Part {
   /// The copies of one detail level: their own vertex array and instance buffer.
   struct Level {
-    GLuint vao = 0, instances = 0;
-    GLsizei index_count = 0;
+    std::unique_ptr<MeshCopies> copies;
     std::vector<Instance> seen;  // this frame's, nearest first
   };
   Ref<const MeshRenderer> renderer;
@@ -118,36 +88,7 @@ struct Scatters::Part {
     for (const Instance& i : all) (glm::determinant(glm::mat3(i.model)) < 0 ? mirrored : kept) = 1;
     handedness = kept && !mirrored ? 1 : mirrored && !kept ? -1 : 0;
     levels.resize(g.details.size());
-    for (std::size_t d = 0; d < levels.size(); ++d) {
-      Level& l = levels[d];
-      l.index_count = g.details[d]->count;
-      glGenVertexArrays(1, &l.vao);
-      glGenBuffers(1, &l.instances);
-      glBindVertexArray(l.vao);
-      glBindBuffer(GL_ARRAY_BUFFER, g.details[d]->vbo);
-      point_mesh_attributes();
-      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.details[d]->ebo);
-      glBindBuffer(GL_ARRAY_BUFFER, l.instances);
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(all.size() * sizeof(Instance)), nullptr, GL_STREAM_DRAW);
-      const auto istride = static_cast<GLsizei>(sizeof(Instance));
-      auto per_instance = [&](GLuint loc, GLint size, std::size_t offset) {
-        glEnableVertexAttribArray(loc);
-        glVertexAttribPointer(loc, size, GL_FLOAT, GL_FALSE, istride, reinterpret_cast<void*>(offset));
-        glVertexAttribDivisor(loc, 1);
-      };
-      for (GLuint col = 0; col < 4; ++col)
-        per_instance(3 + col, 4, offsetof(Instance, model) + col * sizeof(glm::vec4));
-      for (GLuint col = 0; col < 3; ++col)
-        per_instance(7 + col, 3, offsetof(Instance, normal_matrix) + col * sizeof(glm::vec3));
-      glBindVertexArray(0);
-      glBindBuffer(GL_ARRAY_BUFFER, 0);
-    }
-  }
-  ~Part() {
-    for (Level& l : levels) {
-      glDeleteBuffers(1, &l.instances);
-      glDeleteVertexArrays(1, &l.vao);
-    }
+    for (std::size_t d = 0; d < levels.size(); ++d) levels[d].copies = std::make_unique<MeshCopies>(*g.details[d]);
   }
   Part(const Part&) = delete;
   Part& operator=(const Part&) = delete;
@@ -189,7 +130,7 @@ void Scatters::build(Cached& c, const SceneryScatter& scatter) {
       const glm::mat4 model = placed[i] * part.pose;
       const float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
                                     glm::length(glm::vec3(model[2]))});
-      data[i] = {model, glm::transpose(glm::inverse(glm::mat3(model)))};
+      data[i] = instance_of(model);
       part_spheres[i] = glm::vec4(glm::vec3(model[3]), g->radius * scale);
     }
     spheres.insert(spheres.end(), part_spheres.begin(), part_spheres.end());
@@ -244,17 +185,7 @@ void Scatters::draw(const SceneryScatter& scatter, const Sight& sight, float den
       glEnable(GL_CULL_FACE);
       glFrontFace((part->handedness < 0) != sight.mirrors() ? GL_CW : GL_CCW);
     }
-    for (auto& level : part->levels) {
-      if (level.seen.empty()) continue;
-      // New storage each time: the copies of a frame still being drawn stay as they were.
-      glBindBuffer(GL_ARRAY_BUFFER, level.instances);
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(level.seen.size() * sizeof(Instance)), level.seen.data(),
-                   GL_STREAM_DRAW);
-      glBindBuffer(GL_ARRAY_BUFFER, 0);
-      glBindVertexArray(level.vao);
-      glDrawElementsInstanced(GL_TRIANGLES, level.index_count, GL_UNSIGNED_INT, nullptr,
-                              static_cast<GLsizei>(level.seen.size()));
-    }
+    for (const auto& level : part->levels) level.copies->draw(level.seen);
     if (cull) glDisable(GL_CULL_FACE);
   }
 }

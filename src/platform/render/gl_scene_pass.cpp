@@ -89,14 +89,24 @@ void ScenePass::set_filter(TextureFilter filter, int anisotropy) {
   }
 }
 
-const MeshBuffer* ScenePass::mesh(const std::string& name) {
-  auto it = meshes_.find(name);
-  if (it == meshes_.end()) {
-    auto data = primitive_mesh(name);
-    if (!data) log::warnf("cannot draw mesh \"{}\": not a known shape", name);
-    it = meshes_.emplace(name, data ? std::make_unique<MeshBuffer>(*data) : nullptr).first;
+const ScenePass::Shape* ScenePass::shape(const std::string& name) {
+  auto it = shapes_.find(name);
+  if (it == shapes_.end()) {
+    Shape s;
+    if (auto data = primitive_mesh(name)) {
+      s.single = std::make_unique<MeshBuffer>(*data);
+      // Only closed shapes go as copies: whatever order they are drawn in, the
+      // depth test shows the same (coplanar open ones need the walk's order).
+      if (s.single->closed()) {
+        s.buffers = std::make_unique<ShapeBuffers>(*data);
+        s.copies = std::make_unique<MeshCopies>(*s.buffers);
+      }
+    } else {
+      log::warnf("cannot draw mesh \"{}\": not a known shape", name);
+    }
+    it = shapes_.emplace(name, std::move(s)).first;
   }
-  return it->second.get();
+  return it->second.single ? &it->second : nullptr;
 }
 
 void ScenePass::draw(Engine& engine, glm::vec2 size, TextureCache& textures) {
@@ -190,6 +200,7 @@ void ScenePass::draw(Engine& engine, glm::vec2 size, TextureCache& textures) {
     Color unpainted;
     float reach = 0;
     bool casts = true;  // stands in the sun's way (what lies flat on the land does not)
+    const MeshCopies* copies = nullptr;  // set: may be drawn with the other copies of its shape
   };
   std::vector<Draw> solid, see_through;
   const Sight sight(view_proj, eye, ahead, RenderSettings::fog, fog_end,
@@ -200,16 +211,17 @@ void ScenePass::draw(Engine& engine, glm::vec2 size, TextureCache& textures) {
                                    ? glm::normalize(glm::vec3(ahead.x, 0, ahead.z))
                                    : glm::vec3(0, 0, 1);
   const glm::vec3 shadow_focus = glm::vec3(eye.x, 0, eye.z) + flat_ahead * kShadowAhead;
-  auto add = [&](const MeshBuffer& m, const glm::mat4& model, const Material* mat, Color unpainted, bool casts) {
+  auto add = [&](const MeshBuffer& m, const MeshCopies* copies, const glm::mat4& model, const Material* mat,
+                 Color unpainted, bool casts) {
     const glm::vec3 centre = glm::vec3(model * glm::vec4(m.centre(), 1));
     const float radius = m.radius() * max_scale(model);
     const bool is_opaque = opaque(mat, unpainted);
     // Land bigger than the shadowed square itself is what shadows fall on.
     if (shadowed && casts && is_opaque && radius < ShadowMap::kReach)
-      casters.push_back({&m, nullptr, model, mat, unpainted, 0, true});
+      casters.push_back({&m, nullptr, model, mat, unpainted, 0, true, copies});
     if (!sight.sees(centre, radius)) return;
     const float reach = glm::distance(centre, eye) + radius;
-    (is_opaque ? solid : see_through).push_back({&m, nullptr, model, mat, unpainted, reach, casts});
+    (is_opaque ? solid : see_through).push_back({&m, nullptr, model, mat, unpainted, reach, casts, copies});
   };
 
   roads_.drop_stale();
@@ -227,15 +239,14 @@ void ScenePass::draw(Engine& engine, glm::vec2 size, TextureCache& textures) {
       if (const RoadMesh* road = first_enabled<RoadMesh>(o)) {
         const glm::mat4 model = o.world_matrix();
         for (const RoadMeshes::Part& part : roads_.parts(*road))
-          add(*part.mesh, model, part.material, part.color, false);
+          add(*part.mesh, nullptr, model, part.material, part.color, false);
       }
       if (!shadowed && first_enabled<VehicleController>(o)) blobs_.add(o);
       const MeshRenderer* mr = first_enabled<MeshRenderer>(o);
       if (!mr) return;
-      const MeshBuffer* m = mesh(mr->mesh);
-      if (!m) return;
-      const glm::mat4 model = o.world_matrix();
-      add(*m, model, mr->material().get(), kUnpainted, true);
+      const Shape* s = shape(mr->mesh);
+      if (!s) return;
+      add(*s->single, s->copies.get(), o.world_matrix(), mr->material().get(), kUnpainted, true);
     });
   }
 
@@ -248,6 +259,8 @@ void ScenePass::draw(Engine& engine, glm::vec2 size, TextureCache& textures) {
     glDepthFunc(GL_LESS);
     glDisable(GL_BLEND);
     const Program& single = shadow_.program(false);
+    // Depth alone: the order does not matter, so every copy of a shape goes in one call.
+    std::map<const MeshCopies*, std::vector<Instance>> cast_copies;
     for (const Draw& c : casters) {
       if (c.scatter) {
         scatters_.draw(
@@ -258,10 +271,16 @@ void ScenePass::draw(Engine& engine, glm::vec2 size, TextureCache& textures) {
       }
       const glm::vec3 centre = glm::vec3(c.model * glm::vec4(c.mesh->centre(), 1));
       if (!sun_sight.sees(centre, c.mesh->radius() * max_scale(c.model))) continue;
+      if (c.copies) {
+        cast_copies[c.copies].push_back(instance_of(c.model));
+        continue;
+      }
       single.use();
       glUniformMatrix4fv(shadow_.model_uniform(), 1, GL_FALSE, glm::value_ptr(c.model));
       c.mesh->draw();
     }
+    if (!cast_copies.empty()) shadow_.program(true).use();
+    for (const auto& [copies, seen] : cast_copies) copies->draw(seen);
     glFrontFace(GL_CCW);
     shadow_.end();
   }
@@ -276,27 +295,82 @@ void ScenePass::draw(Engine& engine, glm::vec2 size, TextureCache& textures) {
   // Stable: shapes that end equally far keep the walk's order, as coplanar ones need.
   std::stable_sort(solid.begin(), solid.end(), [](const Draw& a, const Draw& b) { return a.reach < b.reach; });
 
-  auto draw_all = [&](const std::vector<Draw>& draws, bool solid_parts) {
+  auto draw_one = [&](const Draw& d, bool solid_parts) {
+    const LitProgram& p = paint(false, d.material, d.unpainted);
+    const glm::mat3 normal_matrix = glm::transpose(glm::inverse(glm::mat3(d.model)));
+    glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(d.model));
+    glUniformMatrix3fv(p.normal_matrix, 1, GL_FALSE, glm::value_ptr(normal_matrix));
+    // A solid closed shape's far side is hidden by its near side: not drawn at all.
+    const bool cull = solid_parts && d.mesh->closed();
+    if (cull) {
+      glEnable(GL_CULL_FACE);
+      glFrontFace((glm::determinant(glm::mat3(d.model)) < 0) != sight.mirrors() ? GL_CW : GL_CCW);
+    }
+    d.mesh->draw();
+    if (cull) glDisable(GL_CULL_FACE);
+  };
+  auto draw_scatter = [&](const Draw& d, bool solid_parts) {
+    scatters_.draw(
+        *d.scatter, sight, quality.scenery_density, solid_parts,
+        [&](const Material* mat) { return opaque(mat, kUnpainted) == solid_parts; },
+        [&](const Material* mat) { paint(true, mat, kUnpainted); });
+  };
+  // What shows through goes one by one in the walk's order, for the blending.
+  auto draw_all = [&](const std::vector<Draw>& draws) {
     for (const Draw& d : draws) {
-      if (d.scatter) {
-        scatters_.draw(
-            *d.scatter, sight, quality.scenery_density, solid_parts,
-            [&](const Material* mat) { return opaque(mat, kUnpainted) == solid_parts; },
-            [&](const Material* mat) { paint(true, mat, kUnpainted); });
+      if (d.scatter)
+        draw_scatter(d, false);
+      else
+        draw_one(d, false);
+    }
+  };
+  // Solid copies of a shape in one material (and one winding) go in one call,
+  // where the nearest of them would have gone: closed and opaque, they show
+  // the same in any order.
+  struct Batch {
+    const Draw* first;
+    bool mirrored;
+    std::vector<Instance> seen;
+  };
+  auto draw_solid = [&](const std::vector<Draw>& draws) {
+    std::vector<Batch> batches;
+    std::vector<std::size_t> order;  // a draw's index, or draws.size() + a batch's
+    for (std::size_t i = 0; i < draws.size(); ++i) {
+      const Draw& d = draws[i];
+      if (!d.copies) {
+        order.push_back(i);
         continue;
       }
-      const LitProgram& p = paint(false, d.material, d.unpainted);
-      const glm::mat3 normal_matrix = glm::transpose(glm::inverse(glm::mat3(d.model)));
-      glUniformMatrix4fv(p.model, 1, GL_FALSE, glm::value_ptr(d.model));
-      glUniformMatrix3fv(p.normal_matrix, 1, GL_FALSE, glm::value_ptr(normal_matrix));
-      // A solid closed shape's far side is hidden by its near side: not drawn at all.
-      const bool cull = solid_parts && d.mesh->closed();
-      if (cull) {
-        glEnable(GL_CULL_FACE);
-        glFrontFace((glm::determinant(glm::mat3(d.model)) < 0) != sight.mirrors() ? GL_CW : GL_CCW);
+      const bool mirrored = glm::determinant(glm::mat3(d.model)) < 0;
+      auto same = [&](const Batch& b) {
+        return b.first->copies == d.copies && b.first->material == d.material && b.mirrored == mirrored;
+      };
+      auto it = std::find_if(batches.begin(), batches.end(), same);
+      if (it == batches.end()) {
+        order.push_back(draws.size() + batches.size());
+        batches.push_back({&d, mirrored, {}});
+        it = batches.end() - 1;
       }
-      d.mesh->draw();
-      if (cull) glDisable(GL_CULL_FACE);
+      it->seen.push_back(instance_of(d.model));
+    }
+    for (std::size_t k : order) {
+      if (k < draws.size()) {
+        if (draws[k].scatter)
+          draw_scatter(draws[k], true);
+        else
+          draw_one(draws[k], true);
+        continue;
+      }
+      const Batch& b = batches[k - draws.size()];
+      if (b.seen.size() == 1) {
+        draw_one(*b.first, true);
+        continue;
+      }
+      paint(true, b.first->material, b.first->unpainted);
+      glEnable(GL_CULL_FACE);
+      glFrontFace(b.mirrored != sight.mirrors() ? GL_CW : GL_CCW);
+      b.first->copies->draw(b.seen);
+      glDisable(GL_CULL_FACE);
     }
   };
 
@@ -304,7 +378,7 @@ void ScenePass::draw(Engine& engine, glm::vec2 size, TextureCache& textures) {
   glDepthFunc(GL_LESS);
   glDisable(GL_CULL_FACE);
   glDisable(GL_BLEND);
-  draw_all(solid, true);
+  draw_solid(solid);
   blobs_.draw(view_proj, eye, ahead, fog_line(frame));
   in_use = nullptr;
 
@@ -323,7 +397,7 @@ void ScenePass::draw(Engine& engine, glm::vec2 size, TextureCache& textures) {
 
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  draw_all(see_through, false);
+  draw_all(see_through);
   glFrontFace(GL_CCW);
   glBindSampler(0, 0);  // the UI's pictures keep their own filtering
   if (shadowed) {

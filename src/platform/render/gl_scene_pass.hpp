@@ -19,6 +19,7 @@
 #include "platform/render/gl_blob_shadows.hpp"
 #include "platform/render/gl_effects_pass.hpp"
 #include "platform/render/gl_lit_programs.hpp"
+#include "platform/render/gl_mesh_copies.hpp"
 #include "platform/render/gl_program.hpp"
 #include "platform/render/gl_road_meshes.hpp"
 #include "platform/render/gl_scatters.hpp"
@@ -46,7 +47,13 @@ class ScenePass {
   const SceneView& view() const { return view_; }
 
  private:
-  const MeshBuffer* mesh(const std::string& name);
+  /// A shape by name: drawn alone, and when it is closed also as copies (null for an unknown name).
+  struct Shape {
+    std::unique_ptr<MeshBuffer> single;
+    std::unique_ptr<ShapeBuffers> buffers;
+    std::unique_ptr<MeshCopies> copies;
+  };
+  const Shape* shape(const std::string& name);
   void set_filter(TextureFilter filter, int anisotropy);
 
   LitPrograms lit_;
@@ -56,7 +63,7 @@ class ScenePass {
   GLuint sampler_ = 0;  // the quality level's texture filtering, for the scene's textures only
   int filter_key_ = -1;
   float max_anisotropy_ = 0;  // 0: the driver has no anisotropic filtering
-  std::map<std::string, std::unique_ptr<MeshBuffer>> meshes_;
+  std::map<std::string, Shape> shapes_;
   RoadMeshes roads_;
   Scatters scatters_;
   SceneView view_;

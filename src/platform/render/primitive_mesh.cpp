@@ -1,6 +1,7 @@
 #include "platform/render/primitive_mesh.hpp"
 
 #include <cmath>
+#include <utility>
 
 #include <glm/geometric.hpp>
 
@@ -45,7 +46,7 @@ MeshData cylinder(float half, int segments) {
   }
   for (int i = 0; i < segments; ++i) {
     const auto b = static_cast<unsigned>(i * 2);
-    for (unsigned k : {0u, 2u, 1u, 1u, 2u, 3u}) m.indices.push_back(b + k);
+    for (unsigned k : {0u, 1u, 2u, 1u, 3u, 2u}) m.indices.push_back(b + k);
   }
   for (float side : {-1.0f, 1.0f}) {
     const auto centre = static_cast<unsigned>(m.vertices.size());
@@ -56,10 +57,12 @@ MeshData cylinder(float half, int segments) {
       const glm::vec2 c{std::cos(a), std::sin(a)};
       m.vertices.push_back({{c.x * 0.5f, side * half, c.y * 0.5f}, n, c * 0.5f + 0.5f});
     }
+    // Counter-clockwise seen from outside, like every closed shape here, so that its far side can be left out.
+    const bool top = side > 0;
     for (int i = 0; i < segments; ++i) {
       m.indices.push_back(centre);
-      m.indices.push_back(centre + 1 + static_cast<unsigned>(i));
-      m.indices.push_back(centre + 2 + static_cast<unsigned>(i));
+      m.indices.push_back(centre + (top ? 2 : 1) + static_cast<unsigned>(i));
+      m.indices.push_back(centre + (top ? 1 : 2) + static_cast<unsigned>(i));
     }
   }
   return m;
@@ -126,6 +129,8 @@ MeshData wheel() {
     v.position = {v.position.y, v.position.x, v.position.z};
     v.normal = {v.normal.y, v.normal.x, v.normal.z};
   }
+  // Swapping two axes mirrors the shape: wind it back the outward way.
+  for (std::size_t t = 0; t + 2 < m.indices.size(); t += 3) std::swap(m.indices[t + 1], m.indices[t + 2]);
   return m;
 }
 

@@ -22,7 +22,7 @@ MeshData shape(const char* name) {
 }
 
 TEST(Culling, OnlyClosedOutwardWoundShapesMayLoseTheirFarSide) {
-  for (const char* closed : {"box", "sphere", "cone"})
+  for (const char* closed : {"box", "sphere", "cone", "cylinder", "wheel"})
     EXPECT_TRUE(gl::closed_outward(shape(closed))) << closed;
   // A plane is seen from below as well as from above.
   EXPECT_FALSE(gl::closed_outward(shape("plane")));
