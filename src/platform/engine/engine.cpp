@@ -65,11 +65,19 @@ void Engine::guarded(const char* what, const Component* c, const std::function<v
   try {
     fn();
   } catch (const std::exception& e) {
-    std::string where = c && c->object_ ? c->object_->path() : std::string("?");
-    log::errorf("{} of {} on {} failed: {}", what, demangled(c), where, e.what());
+    report_failure(what, c, e.what());
   } catch (...) {
-    log::errorf("{} of {} failed with an unknown exception", what, demangled(c));
+    report_failure(what, c, nullptr);
   }
+}
+
+void Engine::report_failure(const char* what, const Component* c, const char* message) {
+  if (!message) {
+    log::errorf("{} of {} failed with an unknown exception", what, demangled(c));
+    return;
+  }
+  std::string where = c && c->object_ ? c->object_->path() : std::string("?");
+  log::errorf("{} of {} on {} failed: {}", what, demangled(c), where, message);
 }
 
 // Objects ---------------------------------------------------------------
@@ -230,8 +238,14 @@ std::vector<Component*> Engine::hook_snapshot(HookPass& pass) {
 void Engine::run_hook_pass(HookPass& pass, const char* what, void (Component::*hook)()) {
   for (Component* c : hook_snapshot(pass)) {
     if (!c->enable_delivered_ || !c->started_ || c->destroyed_) continue;
-    // By reference: two pointers fit in std::function itself, so no hook call allocates.
-    guarded(what, c, [&c, &hook] { (c->*hook)(); });
+    // guarded() in place: a frame makes some hundred hook calls.
+    try {
+      (c->*hook)();
+    } catch (const std::exception& e) {
+      report_failure(what, c, e.what());
+    } catch (...) {
+      report_failure(what, c, nullptr);
+    }
     if (c->unused_hooks_ & pass.hook) pass.stale = true;
   }
 }

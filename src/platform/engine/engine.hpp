@@ -230,6 +230,8 @@ class Engine {
 
   /// Runs `fn` (a hook) and reports whatever it throws; play goes on.
   void guarded(const char* what, const Component* c, const std::function<void()>& fn);
+  /// What guarded() logs when `what` of `c` threw (`message` null: not a std::exception).
+  static void report_failure(const char* what, const Component* c, const char* message);
 
  private:
   friend class SceneObject;
