@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <system_error>
 
@@ -24,7 +25,17 @@ class QuickParser {
 
  private:
   void skip_space() {
-    while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+    // A scene file is half indentation: eight spaces are passed at a time.
+    for (;;) {
+      while (end_ - p_ >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p_, 8);
+        if (w != 0x2020202020202020ull) break;
+        p_ += 8;
+      }
+      if (p_ == end_ || (*p_ != ' ' && *p_ != '\n' && *p_ != '\r' && *p_ != '\t')) return;
+      ++p_;
+    }
   }
 
   bool literal(std::string_view word) {
@@ -95,6 +106,8 @@ class QuickParser {
       ++p_;
       return true;
     }
+    // Most arrays are a vector or a colour: room for four at once.
+    arr.reserve(4);
     for (;;) {
       skip_space();
       arr.emplace_back();
