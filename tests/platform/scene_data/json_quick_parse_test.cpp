@@ -41,6 +41,9 @@ TEST(QuickJson, ReadsPlainDocumentsExactlyAsTheFullParser) {
           -9223372036854775809, 0.1, 1e-5, 2.5E+2, 123456789012345678901234567890, 1.7976931348623157e308])",
       R"("tab\tquote\" slash\/ back\\ nl\n cr\r bs\b ff\f")",
       R"({} )", "[]", " \t\r\n[ [ ] , { } ]\n", "true", "17", R"({"a": {"b": {"c": [[[1]]]}}})",
+      // indentation: runs shorter and longer than eight, tabs among them, spaces to the end
+      "{\n        \"a\":         [1,\n                 2, 3, 4, 5],\n   \t        \"b\": \"  8 spaces  \"}        ",
+      "[1,          \t          2]               ",
       R"j({"~key/with": "odd chars ~!@#$%^&*()", "del": ")j"
       "\x7f"
       R"j("})j",
