@@ -91,7 +91,8 @@ out vec4 o_color;
 void main() {
 #ifdef SHADOWED
   // One filtered comparison: the hardware blends the four nearest texels' answers, a soft edge for one tap.
-  vec3 rgb = v_base + v_sun * texture(u_shadow_map, v_light);
+  // A float map compares the depth unclamped: past its far side is lit, as in front of its near side.
+  vec3 rgb = v_base + v_sun * texture(u_shadow_map, vec3(v_light.xy, min(v_light.z, 1.0)));
 #else
   vec3 rgb = v_base + v_sun;
 #endif

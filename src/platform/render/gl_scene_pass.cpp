@@ -118,7 +118,8 @@ void ScenePass::draw(Engine& engine, glm::vec2 size, TextureCache& textures) {
     });
   }
   const Material* sky = RenderSettings::skybox.get();
-  const Color clear = sky ? sky->color2 : kBackdrop;
+  // With a sky, the colour the dome shows below the horizon: it stops short of the bottom.
+  const Color clear = !sky ? kBackdrop : RenderSettings::fog ? RenderSettings::fog_color : sky->color2;
   glClearColor(clear.r, clear.g, clear.b, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   view_.drawn = false;

@@ -31,7 +31,7 @@ class ShadowMap {
   /// `size` texels square, binds it for drawing and clears it. Returns the
   /// world-to-map matrix; the caller draws the casters with `program(…)` and then calls end().
   glm::mat4 begin(int size, glm::vec3 focus, glm::vec3 to_sun);
-  /// Restores the framebuffer and viewport that were bound before begin().
+  /// Restores the framebuffer, viewport and scissor that were set before begin().
   void end();
   /// The depth-only program, with its model matrix uniform (-1 for instanced copies).
   const Program& program(bool instanced) const { return instanced ? instanced_ : single_; }
@@ -43,7 +43,8 @@ class ShadowMap {
   GLint model_ = -1, view_proj_single_ = -1, view_proj_instanced_ = -1;
   GLuint fbo_ = 0, depth_ = 0;
   int size_ = 0;
-  GLint saved_fbo_ = 0, saved_viewport_[4]{};
+  GLint saved_fbo_ = 0, saved_viewport_[4]{}, saved_scissor_[4]{};
+  GLboolean scissor_was_on_ = GL_FALSE;
 };
 
 }  // namespace nl::gl

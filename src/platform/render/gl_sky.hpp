@@ -4,8 +4,9 @@
 // plane, so only the pixels nothing covers pay for it. Its rings crowd near
 // the horizon, where the colour changes fastest. A gradient picture (red: the
 // share of the zenith's colour by elevation) shapes the blend where the sky
-// material has one; the sun's picture is added around the sun's direction.
-// Below the horizon it is the fog's colour: land too far to draw.
+// material has one, read once at each ring; the sun's picture is added around
+// the sun's direction. Below the horizon it is the fog's colour: land too far
+// to draw; further down, the scene's clear colour is that too.
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
@@ -27,21 +28,23 @@ class Sky {
   Sky(const Sky&) = delete;
   Sky& operator=(const Sky&) = delete;
 
-  /// Draws where the depth is still the cleared far plane, with texture unit 0; leaves depth writes on.
-  void draw(const glm::mat4& view_proj, glm::vec3 eye, float near_clip, float far_clip, const SkyLook& look) const;
+  /// Draws where the depth is still the cleared far plane, with texture unit 0
+  /// (its sampler binding kept); leaves depth writes on.
+  void draw(const glm::mat4& view_proj, glm::vec3 eye, float near_clip, float far_clip, const SkyLook& look);
 
  private:
-  struct Dome {
-    explicit Dome(bool gradient);
-    Program program;
-    GLint view_proj, eye, radius, zenith, horizon, fog, picture;
-  };
-  Dome plain_, graded_;
+  /// Each ring's share of the zenith's colour, from `gradient` (0: the dome's own curve).
+  void set_shares(GLuint gradient);
+
+  Program dome_;
+  GLint view_proj_, eye_, radius_, zenith_, horizon_, fog_;
   Program sun_program_;
   GLint sun_view_proj_, sun_eye_, sun_radius_, sun_dir_, sun_right_, sun_up_, sun_size_, sun_tint_, sun_picture_;
   CornerQuad sun_quad_;
-  GLuint vao_ = 0, vbo_ = 0, ebo_ = 0;
+  GLuint vao_ = 0, vbo_ = 0, share_vbo_ = 0, ebo_ = 0;
   GLsizei count_ = 0;
+  GLuint shares_for_ = 0;  // the gradient the shares were read from
+  GLuint sampler_ = 0;     // the sun's picture: one level, read as it is
 };
 
 }  // namespace nl::gl
