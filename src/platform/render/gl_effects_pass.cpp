@@ -7,8 +7,10 @@
 namespace nl::gl {
 namespace {
 
-// Each sprite is one instance: its centre and size, then its colour; the four
-// corners come from the vertex index.
+// Each sprite is six vertices (two triangles) carrying its centre and size,
+// then its colour; the corner comes from the vertex's place among the six.
+// Not instanced: the software rasteriser runs its whole vertex pipeline once
+// per instance, thousands of instructions a sprite.
 const char* kVertex = R"(#version 330 core
 layout(location = 0) in vec4 i_place;  // xyz centre, w size across
 layout(location = 1) in vec4 i_color;
@@ -17,8 +19,10 @@ uniform vec3 u_right;
 uniform vec3 u_up;
 out vec2 v_corner;
 out vec4 v_color;
+const vec2 kCorners[6] = vec2[6](vec2(-1.0, -1.0), vec2(1.0, -1.0), vec2(-1.0, 1.0),
+                                 vec2(-1.0, 1.0), vec2(1.0, -1.0), vec2(1.0, 1.0));
 void main() {
-  vec2 c = vec2((gl_VertexID & 1) == 0 ? -1.0 : 1.0, (gl_VertexID & 2) == 0 ? -1.0 : 1.0);
+  vec2 c = kCorners[gl_VertexID % 6];
   v_corner = c;
   v_color = i_color;
   vec3 w = i_place.xyz + (u_right * c.x + u_up * c.y) * (0.5 * i_place.w);
@@ -53,10 +57,8 @@ EffectsPass::EffectsPass()
   static_assert(sizeof(Sprite) == 8 * sizeof(float), "a sprite is two vec4s");
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, stride, nullptr);
-  glVertexAttribDivisor(0, 1);
   glEnableVertexAttribArray(1);
   glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(Sprite, color)));
-  glVertexAttribDivisor(1, 1);
   glBindVertexArray(0);
   ParticleField::on_screen() = &field_;
 }
@@ -67,12 +69,13 @@ EffectsPass::~EffectsPass() {
   glDeleteVertexArrays(1, &vao_);
 }
 
-void EffectsPass::draw_sprites(const std::vector<Sprite>& sprites) {
-  if (sprites.empty()) return;
+void EffectsPass::upload(const std::vector<Sprite>& soft, const std::vector<Sprite>& glowing) {
+  vertices_.clear();
+  for (const auto* list : {&soft, &glowing})
+    for (const Sprite& s : *list) vertices_.insert(vertices_.end(), kCornersPerSprite, s);
   // A new store each time: the driver need not wait for last frame's draw.
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sprites.size() * sizeof(Sprite)), sprites.data(),
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Sprite)), vertices_.data(),
                GL_STREAM_DRAW);
-  glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(sprites.size()));
 }
 
 void EffectsPass::draw(Engine& engine, const SceneView& view) {
@@ -89,9 +92,12 @@ void EffectsPass::draw(Engine& engine, const SceneView& view) {
   glDepthMask(GL_FALSE);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  draw_sprites(field_.soft());
+  upload(field_.soft(), field_.glowing());
+  const auto soft = static_cast<GLsizei>(field_.soft().size() * kCornersPerSprite);
+  const auto glowing = static_cast<GLsizei>(field_.glowing().size() * kCornersPerSprite);
+  if (soft > 0) glDrawArrays(GL_TRIANGLES, 0, soft);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-  draw_sprites(field_.glowing());
+  if (glowing > 0) glDrawArrays(GL_TRIANGLES, soft, glowing);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glDisable(GL_DEPTH_TEST);

@@ -2,7 +2,8 @@
 // The particles and lamps (particles.hpp) over the 3D scene, as soft round
 // sprites facing the camera, tested against the scene's depth but never
 // hiding anything: smoke and dust blended over it, flames, sparks and lamps
-// added to it. One buffer of sprites is sent each frame, nothing else.
+// added to it. One buffer of sprites is sent each frame, nothing else, and
+// drawn in two batches (one per way of blending).
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
@@ -34,11 +35,14 @@ class EffectsPass {
   void draw(Engine& engine, const SceneView& view);
 
  private:
-  void draw_sprites(const std::vector<Sprite>& sprites);
+  static constexpr std::size_t kCornersPerSprite = 6;
+  /// Both lists into the one buffer, soft first.
+  void upload(const std::vector<Sprite>& soft, const std::vector<Sprite>& glowing);
   ParticleField field_;
   Program program_;
   GLint view_proj_, right_, up_;
   GLuint vao_ = 0, vbo_ = 0;
+  std::vector<Sprite> vertices_;
 };
 
 }  // namespace nl::gl
