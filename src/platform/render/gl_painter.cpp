@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <iterator>
 
 #include <glm/common.hpp>
 
@@ -17,37 +18,49 @@ constexpr int kCoverReach = 2;
 const char* kVertex = R"(#version 330 core
 layout(location = 0) in vec2 a_pos;
 layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec4 a_box;
+layout(location = 4) in vec4 a_shadow;
+layout(location = 5) in float a_ring;
 uniform vec2 u_screen;
 out vec2 v_uv;
+flat out vec4 v_color;
+flat out vec4 v_box;
+flat out vec4 v_shadow;
+flat out float v_ring;
 void main() {
   v_uv = a_uv;
+  v_color = a_color;
+  v_box = a_box;
+  v_shadow = a_shadow;
+  v_ring = a_ring;
   gl_Position = vec4(a_pos.x / u_screen.x * 2.0 - 1.0, 1.0 - a_pos.y / u_screen.y * 2.0, 0.0, 1.0);
 }
 )";
 
-// One program per mode rather than a branch on a uniform: the software
-// driver runs every side of a branch for every pixel, so a plain rect paid
-// for two texture reads it threw away.
+// One program per mode rather than a branch: the software driver runs every
+// side of a branch for every pixel, so a plain rect paid for two texture
+// reads it threw away.
 const char* kPlainFragment = R"(#version 330 core
-uniform vec4 u_color;
+flat in vec4 v_color;
 out vec4 o_color;
-void main() { o_color = u_color; }
+void main() { o_color = v_color; }
 )";
 
 const char* kPictureFragment = R"(#version 330 core
 in vec2 v_uv;
-uniform vec4 u_color;
+flat in vec4 v_color;
 uniform sampler2D u_tex;
 out vec4 o_color;
-void main() { o_color = texture(u_tex, v_uv) * u_color; }
+void main() { o_color = texture(u_tex, v_uv) * v_color; }
 )";
 
 const char* kGlyphFragment = R"(#version 330 core
 in vec2 v_uv;
-uniform vec4 u_color;
+flat in vec4 v_color;
 uniform sampler2D u_tex;
 out vec4 o_color;
-void main() { o_color = vec4(u_color.rgb, u_color.a * texture(u_tex, v_uv).r); }
+void main() { o_color = vec4(v_color.rgb, v_color.a * texture(u_tex, v_uv).r); }
 )";
 
 // Shapes: v_uv is the fragment's offset in pixels from the rect's centre, and
@@ -55,27 +68,27 @@ void main() { o_color = vec4(u_color.rgb, u_color.a * texture(u_tex, v_uv).r); }
 // at any size without a texture.
 const char* kShapeFragment = R"(#version 330 core
 in vec2 v_uv;
-uniform vec4 u_color;
-uniform vec4 u_box;     // half width, half height, corner radius, shade
-uniform vec4 u_shadow;  // soft edge, offset x, offset y, alpha
-uniform float u_ring;
+flat in vec4 v_color;
+flat in vec4 v_box;     // half width, half height, corner radius, shade
+flat in vec4 v_shadow;  // soft edge, offset x, offset y, alpha
+flat in float v_ring;
 out vec4 o_color;
 float box(vec2 p, vec2 h, float r) {
   vec2 q = abs(p) - h + r;
   return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
 }
 void main() {
-  vec2 h = u_box.xy;
-  float d = box(v_uv, h, u_box.z);
+  vec2 h = v_box.xy;
+  float d = box(v_uv, h, v_box.z);
   float body = clamp(0.5 - d, 0.0, 1.0);
-  if (u_ring > 0.0) body *= clamp(d + u_ring + 0.5, 0.0, 1.0);
+  if (v_ring > 0.0) body *= clamp(d + v_ring + 0.5, 0.0, 1.0);
   float t = clamp(v_uv.y / max(h.y, 1.0), -1.0, 1.0);
-  vec3 rgb = u_color.rgb * (1.0 - u_box.w * t);
-  float a = body * u_color.a;
+  vec3 rgb = v_color.rgb * (1.0 - v_box.w * t);
+  float a = body * v_color.a;
   float shadow = 0.0;
-  if (u_shadow.x > 0.0) {
-    float s = box(v_uv - u_shadow.yz, h, u_box.z);
-    shadow = (1.0 - smoothstep(-u_shadow.x * 0.5, u_shadow.x, s)) * u_shadow.w * u_color.a;
+  if (v_shadow.x > 0.0) {
+    float s = box(v_uv - v_shadow.yz, h, v_box.z);
+    shadow = (1.0 - smoothstep(-v_shadow.x * 0.5, v_shadow.x, s)) * v_shadow.w * v_color.a;
   }
   float total = a + shadow * (1.0 - a);
   if (total <= 0.0) discard;
@@ -83,23 +96,53 @@ void main() {
 }
 )";
 
+glm::vec4 rgba(Color c) { return {c.r, c.g, c.b, c.a}; }
+
+void quad_corners(const UiRect& r, glm::vec2 uv0, glm::vec2 uv1, std::vector<UiVertex>& out) {
+  // Screen y runs down, picture v runs up.
+  out = {{{r.min.x, r.max.y}, {uv0.x, uv0.y}}, {{r.max.x, r.max.y}, {uv1.x, uv0.y}},
+         {{r.max.x, r.min.y}, {uv1.x, uv1.y}}, {{r.min.x, r.max.y}, {uv0.x, uv0.y}},
+         {{r.max.x, r.min.y}, {uv1.x, uv1.y}}, {{r.min.x, r.min.y}, {uv0.x, uv1.y}}};
+}
+
+// Whether two pieces can share a pixel (touching counts: the rasterizer's edge rules are not relied on).
+bool meet(const UiRect& a, const UiRect& b) {
+  return a.min.x <= b.max.x + 1 && b.min.x <= a.max.x + 1 && a.min.y <= b.max.y + 1 && b.min.y <= a.max.y + 1;
+}
+
+UiRect bounds_of(const std::vector<UiVertex>& v) {
+  UiRect r{v.front().pos, v.front().pos};
+  for (const UiVertex& x : v) {
+    r.min = glm::min(r.min, x.pos);
+    r.max = glm::max(r.max, x.pos);
+  }
+  return r;
+}
+
 }  // namespace
+
+bool Painter::Key::operator==(const Key& o) const {
+  return program == o.program && tex == o.tex && sampler == o.sampler && clipped == o.clipped &&
+         (!clipped || std::equal(std::begin(clip), std::end(clip), std::begin(o.clip)));
+}
 
 Painter::Painter()
     : programs_{{{kVertex, kPlainFragment}, {kVertex, kPictureFragment}, {kVertex, kGlyphFragment}}},
-      shape_program_(kVertex, kShapeFragment),
-      shape_color_(shape_program_.uniform("u_color")),
-      shape_box_(shape_program_.uniform("u_box")),
-      shape_shadow_(shape_program_.uniform("u_shadow")),
-      shape_ring_(shape_program_.uniform("u_ring")) {
+      shape_program_(kVertex, kShapeFragment) {
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vbo_);
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-  glEnableVertexAttribArray(0);
-  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, pos)));
-  glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, uv)));
+  const auto attribute = [](GLuint at, GLint n, std::size_t offset) {
+    glEnableVertexAttribArray(at);
+    glVertexAttribPointer(at, n, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offset));
+  };
+  attribute(0, 2, offsetof(Vertex, pos));
+  attribute(1, 2, offsetof(Vertex, uv));
+  attribute(2, 4, offsetof(Vertex, color));
+  attribute(3, 4, offsetof(Vertex, box));
+  attribute(4, 4, offsetof(Vertex, shadow));
+  attribute(5, 1, offsetof(Vertex, ring));
   glBindVertexArray(0);
   glGenSamplers(1, &magnified_);
   glSamplerParameteri(magnified_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -116,51 +159,93 @@ Painter::~Painter() {
 
 void Painter::begin(glm::vec2 size) {
   size_ = size;
+  clipping_ = false;
+  used_ = 0;
+}
+
+void Painter::end() {
+  all_.clear();
+  for (std::size_t i = 0; i < used_; ++i) all_.insert(all_.end(), runs_[i].vertices.begin(), runs_[i].vertices.end());
+  if (all_.empty()) return;
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  shape_program_.use();
-  glUniform2f(shape_program_.uniform("u_screen"), size.x, size.y);
-  for (const Program& p : programs_) {
-    p.use();
-    glUniform2f(p.uniform("u_screen"), size.x, size.y);
-    if (const GLint tex = p.uniform("u_tex"); tex >= 0) glUniform1i(tex, 0);
+  for (const Program* p : {&programs_[0], &programs_[1], &programs_[2], &shape_program_}) {
+    p->use();
+    glUniform2f(p->uniform("u_screen"), size_.x, size_.y);
+    if (const GLint tex = p->uniform("u_tex"); tex >= 0) glUniform1i(tex, 0);
   }
-  current_ = &programs_.back();
+  const Program* current = &shape_program_;
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-}
-
-void Painter::end() {
-  if (clipping_) glDisable(GL_SCISSOR_TEST);
-  clipping_ = false;
+  // One upload for the whole screen.
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(all_.size() * sizeof(Vertex)), all_.data(), GL_STREAM_DRAW);
+  GLuint tex = 0, sampler = 0;
+  bool clipped = false;
+  GLint first = 0;
+  for (std::size_t i = 0; i < used_; ++i) {
+    const Run& run = runs_[i];
+    const Key& k = run.key;
+    if (k.program != current) {
+      k.program->use();
+      current = k.program;
+    }
+    if (k.tex && k.tex != tex) glBindTexture(GL_TEXTURE_2D, tex = k.tex);
+    if (k.sampler != sampler) glBindSampler(0, sampler = k.sampler);
+    if (k.clipped != clipped) (clipped = k.clipped) ? glEnable(GL_SCISSOR_TEST) : glDisable(GL_SCISSOR_TEST);
+    if (k.clipped) glScissor(k.clip[0], k.clip[1], k.clip[2], k.clip[3]);
+    const auto count = static_cast<GLsizei>(run.vertices.size());
+    glDrawArrays(GL_TRIANGLES, first, count);
+    first += count;
+  }
+  if (sampler) glBindSampler(0, 0);
+  if (clipped) glDisable(GL_SCISSOR_TEST);
   glBindVertexArray(0);
   glDisable(GL_BLEND);
+  used_ = 0;
 }
 
 void Painter::clip(const UiRect& r) {
-  const bool whole = r.min.x <= 0 && r.min.y <= 0 && r.max.x >= size_.x && r.max.y >= size_.y;
-  if (whole) {
-    if (clipping_) glDisable(GL_SCISSOR_TEST);
-    clipping_ = false;
-    return;
-  }
-  if (!clipping_) glEnable(GL_SCISSOR_TEST);
-  clipping_ = true;
+  clipping_ = !(r.min.x <= 0 && r.min.y <= 0 && r.max.x >= size_.x && r.max.y >= size_.y);
+  if (!clipping_) return;
   // GL counts rows from the bottom.
-  const GLint x = static_cast<GLint>(std::floor(r.min.x));
-  const GLint y = static_cast<GLint>(std::floor(size_.y - r.max.y));
-  const GLsizei w = static_cast<GLsizei>(std::max(0.0f, std::ceil(r.max.x) - std::floor(r.min.x)));
-  const GLsizei h = static_cast<GLsizei>(std::max(0.0f, std::ceil(r.max.y) - std::floor(r.min.y)));
-  glScissor(x, y, w, h);
+  clip_[0] = static_cast<GLint>(std::floor(r.min.x));
+  clip_[1] = static_cast<GLint>(std::floor(size_.y - r.max.y));
+  clip_[2] = static_cast<GLint>(std::max(0.0f, std::ceil(r.max.x) - std::floor(r.min.x)));
+  clip_[3] = static_cast<GLint>(std::max(0.0f, std::ceil(r.max.y) - std::floor(r.min.y)));
 }
 
-void Painter::use(const Program& p) {
-  if (current_ == &p) return;
-  p.use();
-  current_ = &p;
+void Painter::add(const Program& program, GLuint tex, GLuint sampler, const UiRect& bounds) {
+  if (pending_.empty()) return;
+  Key key;
+  key.program = &program;
+  key.tex = tex;
+  key.sampler = sampler;
+  key.clipped = clipping_;
+  if (clipping_) std::copy(std::begin(clip_), std::end(clip_), std::begin(key.clip));
+  // The latest run of the same kind that nothing drawn after it covers.
+  std::size_t into = used_;
+  for (std::size_t i = used_; i-- > 0;) {
+    if (runs_[i].key == key) {
+      into = i;
+      break;
+    }
+    if (std::any_of(runs_[i].bounds.begin(), runs_[i].bounds.end(), [&](const UiRect& b) { return meet(b, bounds); }))
+      break;
+  }
+  if (into == used_) {
+    if (used_ == runs_.size()) runs_.emplace_back();
+    Run& fresh = runs_[used_++];
+    fresh.key = key;
+    fresh.vertices.clear();
+    fresh.bounds.clear();
+  }
+  Run& run = runs_[into];
+  run.vertices.insert(run.vertices.end(), pending_.begin(), pending_.end());
+  run.bounds.push_back(bounds);
+  pending_.clear();
 }
 
 void Painter::shape(const Shape& s) {
@@ -176,35 +261,27 @@ void Painter::shape(const Shape& s) {
     lo = glm::min(lo, -half + s.shadow_offset - s.shadow - 1.0f);
     hi = glm::max(hi, half + s.shadow_offset + s.shadow + 1.0f);
   }
-  scratch_ = {{{centre.x + lo.x, centre.y + hi.y}, {lo.x, hi.y}}, {{centre.x + hi.x, centre.y + hi.y}, {hi.x, hi.y}},
-              {{centre.x + hi.x, centre.y + lo.y}, {hi.x, lo.y}}, {{centre.x + lo.x, centre.y + hi.y}, {lo.x, hi.y}},
-              {{centre.x + hi.x, centre.y + lo.y}, {hi.x, lo.y}}, {{centre.x + lo.x, centre.y + lo.y}, {lo.x, lo.y}}};
-  use(shape_program_);
-  glUniform4f(shape_color_, s.color.r, s.color.g, s.color.b, s.color.a);
-  glUniform4f(shape_box_, half.x, half.y, radius, s.shade);
-  glUniform4f(shape_shadow_, s.shadow, s.shadow_offset.x, s.shadow_offset.y, s.shadow_alpha);
-  glUniform1f(shape_ring_, s.ring);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(UiVertex)), scratch_.data(),
-               GL_STREAM_DRAW);
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(scratch_.size()));
+  const glm::vec4 color = rgba(s.color), box{half.x, half.y, radius, s.shade},
+                  shadow{s.shadow, s.shadow_offset.x, s.shadow_offset.y, s.shadow_alpha};
+  const auto corner = [&](glm::vec2 at) { return Vertex{centre + at, at, color, box, shadow, s.ring}; };
+  const Vertex v[4] = {corner({lo.x, hi.y}), corner(hi), corner({hi.x, lo.y}), corner(lo)};
+  for (int idx : {0, 1, 2, 0, 2, 3}) pending_.push_back(v[idx]);
+  add(shape_program_, 0, 0, {centre + lo, centre + hi});
 }
 
-void Painter::triangles(const std::vector<UiVertex>& v, Color c, GLuint tex, int mode) {
+void Painter::add_triangles(const std::vector<UiVertex>& v, Color c, GLuint tex, GLuint sampler, int mode) {
   if (v.empty() || c.a <= 0) return;
-  const Program& p = programs_[static_cast<std::size_t>(tex ? std::clamp(mode, kPlain, kGlyphs) : kPlain)];
-  use(p);
-  glUniform4f(p.uniform("u_color"), c.r, c.g, c.b, c.a);
-  if (tex) glBindTexture(GL_TEXTURE_2D, tex);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(UiVertex)), v.data(), GL_STREAM_DRAW);
-  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(v.size()));
+  const int m = tex ? std::clamp(mode, kPlain, kGlyphs) : kPlain;
+  const glm::vec4 color = rgba(c);
+  for (const UiVertex& x : v) pending_.push_back({x.pos, x.uv, color});
+  add(programs_[static_cast<std::size_t>(m)], m == kPlain ? 0 : tex, m == kPlain ? 0 : sampler, bounds_of(v));
 }
+
+void Painter::triangles(const std::vector<UiVertex>& v, Color c, GLuint tex, int mode) { add_triangles(v, c, tex, 0, mode); }
 
 void Painter::quad(const UiRect& r, glm::vec2 uv0, glm::vec2 uv1, Color c, GLuint tex, int mode) {
   if (r.max.x <= r.min.x || r.max.y <= r.min.y) return;
-  // Screen y runs down, picture v runs up.
-  scratch_ = {{{r.min.x, r.max.y}, {uv0.x, uv0.y}}, {{r.max.x, r.max.y}, {uv1.x, uv0.y}},
-              {{r.max.x, r.min.y}, {uv1.x, uv1.y}}, {{r.min.x, r.max.y}, {uv0.x, uv0.y}},
-              {{r.max.x, r.min.y}, {uv1.x, uv1.y}}, {{r.min.x, r.min.y}, {uv0.x, uv1.y}}};
+  quad_corners(r, uv0, uv1, scratch_);
   triangles(scratch_, c, tex, mode);
 }
 
@@ -234,21 +311,19 @@ void Painter::picture(const UiRect& r, glm::vec2 uv0, glm::vec2 uv1, Color c, GL
   const bool cut = cv.width > 0 && lo.x >= 0 && lo.y >= 0 && hi.x <= 1 && hi.y <= 1 && texels.x > 0 && texels.y > 0 &&
                    r.size().x >= texels.x && r.size().y >= texels.y;
   if (!cut) return quad(r, uv0, uv1, c, tex, kPicture);
-  long area = 0;
-  for (const TexelRect& t : cv.rects) area += static_cast<long>(t.x1 - t.x0) * (t.y1 - t.y0);
-  // Magnified, the picture reads only its first level whatever its mipmap filter: a sampler that
-  // says so spares the software driver the level of detail of every pixel.
-  glBindSampler(0, magnified_);
-  if (area * 10 > static_cast<long>(cv.width) * cv.height * 9) {
-    quad(r, uv0, uv1, c, tex, kPicture);
-    glBindSampler(0, 0);
-    return;
-  }
   // The same mapping as the whole quad's: screen x from uv0.x to uv1.x, screen y (down) from uv0.y to uv1.y upwards.
   const auto at = [&](float u, float v) {
     return glm::vec2{r.min.x + (u - uv0.x) / (uv1.x - uv0.x) * r.size().x,
                      r.max.y - (v - uv0.y) / (uv1.y - uv0.y) * r.size().y};
   };
+  long area = 0;
+  for (const TexelRect& t : cv.rects) area += static_cast<long>(t.x1 - t.x0) * (t.y1 - t.y0);
+  // Magnified, the picture reads only its first level whatever its mipmap filter: a sampler that
+  // says so spares the software driver the level of detail of every pixel.
+  if (area * 10 > static_cast<long>(cv.width) * cv.height * 9) {
+    quad_corners(r, uv0, uv1, scratch_);
+    return add_triangles(scratch_, c, tex, magnified_, kPicture);
+  }
   scratch_.clear();
   for (const TexelRect& t : cv.rects) {
     const float u0 = std::max(lo.x, static_cast<float>(t.x0) / static_cast<float>(cv.width));
@@ -259,8 +334,7 @@ void Painter::picture(const UiRect& r, glm::vec2 uv0, glm::vec2 uv1, Color c, GL
     const UiVertex a{at(u0, v0), {u0, v0}}, b{at(u1, v0), {u1, v0}}, d{at(u1, v1), {u1, v1}}, e{at(u0, v1), {u0, v1}};
     for (const UiVertex& v : {a, b, d, a, d, e}) scratch_.push_back(v);
   }
-  triangles(scratch_, c, tex, kPicture);
-  glBindSampler(0, 0);
+  add_triangles(scratch_, c, tex, magnified_, kPicture);
 }
 
 void Painter::text(const Font* font, std::string_view s, float px, const UiRect& r, Color c) {

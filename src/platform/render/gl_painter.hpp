@@ -1,6 +1,11 @@
 #pragma once
 // Flat 2D drawing in screen pixels (origin top left, y down): coloured and
 // textured rects, triangles and text. The UI pass and the ads pass share it.
+//
+// What is drawn between begin() and end() is gathered and sent at end() in
+// one buffer, with one draw per run of the same program, picture and clip:
+// a piece may join an earlier run of its kind when nothing drawn since then
+// overlaps it, so the picture is the same as drawn in order.
 #include <epoxy/gl.h>
 
 #include <array>
@@ -9,6 +14,7 @@
 #include <vector>
 
 #include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 
 #include "platform/render/gl_font.hpp"
 #include "platform/render/gl_program.hpp"
@@ -25,7 +31,7 @@ class Painter {
   Painter(const Painter&) = delete;
   Painter& operator=(const Painter&) = delete;
 
-  /// Sets up blending and the screen of `size` pixels; end() puts it back.
+  /// Starts gathering for the screen of `size` pixels; end() draws it all.
   void begin(glm::vec2 size);
   void end();
 
@@ -62,7 +68,30 @@ class Painter {
   void triangles(const std::vector<UiVertex>& v, Color c, GLuint tex, int mode);
 
  private:
-  void use(const Program& p);
+  /// One corner as every program reads it; a shape's parameters ride along.
+  struct Vertex {
+    glm::vec2 pos;
+    glm::vec2 uv;
+    glm::vec4 color;
+    glm::vec4 box{0, 0, 0, 0};     // half width, half height, corner radius, shade
+    glm::vec4 shadow{0, 0, 0, 0};  // soft edge, offset x, offset y, alpha
+    float ring = 0;
+  };
+  struct Key {
+    const Program* program = nullptr;
+    GLuint tex = 0, sampler = 0;
+    bool clipped = false;
+    GLint clip[4] = {0, 0, 0, 0};
+    bool operator==(const Key& o) const;
+  };
+  struct Run {
+    Key key;
+    std::vector<Vertex> vertices;
+    std::vector<UiRect> bounds;  // of each piece in it
+  };
+  /// Adds `pending_` (the piece's corners) under `key`; `bounds` holds every pixel it can touch.
+  void add(const Program& program, GLuint tex, GLuint sampler, const UiRect& bounds);
+  void add_triangles(const std::vector<UiVertex>& v, Color c, GLuint tex, GLuint sampler, int mode);
   struct Cover {
     int width = 0, height = 0;
     std::vector<TexelRect> rects;
@@ -72,14 +101,16 @@ class Painter {
 
   std::array<Program, 3> programs_;  // by mode: kPlain, kPicture, kGlyphs
   Program shape_program_;
-  // Looked up once: a screen draws dozens of shapes a frame.
-  GLint shape_color_ = -1, shape_box_ = -1, shape_shadow_ = -1, shape_ring_ = -1;
-  const Program* current_ = nullptr;
   glm::vec2 size_{0, 0};
   bool clipping_ = false;
+  GLint clip_[4] = {0, 0, 0, 0};
   GLuint vao_ = 0, vbo_ = 0;
   GLuint magnified_ = 0;  // first level only, bilinear, repeating
   std::vector<UiVertex> scratch_;
+  std::vector<Vertex> pending_;
+  std::vector<Run> runs_;  // runs_[0, used_) are this frame's
+  std::size_t used_ = 0;
+  std::vector<Vertex> all_;
   std::unordered_map<GLuint, Cover> covers_;
 };
 

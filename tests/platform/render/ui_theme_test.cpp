@@ -102,6 +102,20 @@ TEST(UiTheme, TheFocusRingShowsOnlyOnTheScreenOnTop) {
   EXPECT_EQ(after.count(470, 265, 810, 278, ring_yellow), 0) << "a focus ring shows through the settings panel";
 }
 
+TEST(UiTheme, ADialogsButtonShowsItsLabelAndHidesTheOneUnderIt) {
+  // The exit question's "Game 5" (470..630 x 480..540) stands over the home's "More games: 1"
+  // label; right of its own label only its green face shows.
+  const Shot s = home("key back\n");
+  if (s.no_gl()) GTEST_SKIP() << "no GL context here: " << s.err;
+  ASSERT_EQ(s.status, 0) << s.err;
+  EXPECT_GT(s.count(515, 498, 585, 522, [](Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; }), 60)
+      << "the dialog's Game 5 button has no label";
+  EXPECT_GT(s.count(595, 488, 625, 512, [](Rgb c) { return c.g > c.r + 40 && c.g > c.b + 20; }), 700)
+      << "no green button face where the dialog's Game 5 stands";
+  EXPECT_EQ(s.count(595, 488, 625, 512, [](Rgb c) { return c.r > 90; }), 0)
+      << "the home screen's label shows through the dialog's button";
+}
+
 TEST(UiTheme, TheMenusShowTheShowroomBehindThem) {
   for (const char* screen : {"", "press Canvas/Home/PlayButton\nseconds 0.5\n"}) {
     const Shot s = home(screen);
