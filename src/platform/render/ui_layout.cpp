@@ -1,6 +1,9 @@
 #include "platform/render/ui_layout.hpp"
 
 #include <cmath>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 #include <glm/common.hpp>
 
@@ -55,19 +58,46 @@ struct Walker {
   }
 };
 
-void find_canvases(SceneObject& o, Walker& w, float default_scale) {
-  if (!o.active_self()) return;
+void lay_out_canvas(SceneObject& o, Walker& w, float default_scale) {
+  // The canvas itself always covers the screen, whatever its own rect says,
+  // in units of its scaler's choosing.
+  const CanvasScaler* scaler = o.get_component<CanvasScaler>();
+  w.scale = scaler && scaler->enabled() ? scaler->scale_for(w.screen.max) : default_scale;
+  const Box canvas{{0, 0}, w.screen.max / w.scale};
+  w.out.push_back({&o, w.to_screen(canvas), w.scale, w.screen});
+  for (const auto& ch : o.children()) w.walk(*ch, canvas, w.screen);
+}
+
+// Every object with a RectLayout whose ancestors have none, active or not, in scene order.
+void find_canvases(SceneObject& o, std::vector<SceneObject*>& out) {
   if (o.get_component<RectLayout>()) {
-    // The canvas itself always covers the screen, whatever its own rect says,
-    // in units of its scaler's choosing.
-    const CanvasScaler* scaler = o.get_component<CanvasScaler>();
-    w.scale = scaler && scaler->enabled() ? scaler->scale_for(w.screen.max) : default_scale;
-    const Box canvas{{0, 0}, w.screen.max / w.scale};
-    w.out.push_back({&o, w.to_screen(canvas), w.scale, w.screen});
-    for (const auto& ch : o.children()) w.walk(*ch, canvas, w.screen);
+    out.push_back(&o);
     return;
   }
-  for (const auto& ch : o.children()) find_canvases(*ch, w, default_scale);
+  for (const auto& ch : o.children()) find_canvases(*ch, out);
+}
+
+// The canvases of a tree change only with its structure, yet finding them
+// walks the whole level (thousands of objects), several times a frame.
+struct Canvases {
+  const Engine* engine = nullptr;
+  std::uint64_t stamp = 0;
+  std::vector<std::pair<SceneObject*, const SceneObject*>> found;  // canvas, its root
+};
+
+const Canvases& canvases(const Engine& engine) {
+  thread_local Canvases c;
+  if (c.engine == &engine && c.stamp == engine.structure_stamp() && c.engine) return c;
+  c.engine = &engine;
+  c.stamp = engine.structure_stamp();
+  c.found.clear();
+  std::vector<SceneObject*> under;
+  for (const auto& root : engine.roots()) {
+    under.clear();
+    find_canvases(*root, under);
+    for (SceneObject* o : under) c.found.emplace_back(o, root.get());
+  }
+  return c;
 }
 
 }  // namespace
@@ -89,10 +119,10 @@ std::vector<UiNode> layout_ui(const Engine& engine, glm::vec2 screen, glm::vec2 
   Walker w{out, scale, screen.y, UiRect{{0, 0}, screen}};
   // What outlives scene loads (the ad service's loading overlay) stays on top
   // of each new scene's screens.
-  for (const auto& root : engine.roots())
-    if (!root->keep_across_loads) find_canvases(*root, w, scale);
-  for (const auto& root : engine.roots())
-    if (root->keep_across_loads) find_canvases(*root, w, scale);
+  const Canvases& all = canvases(engine);
+  for (bool kept : {false, true})
+    for (const auto& [canvas, root] : all.found)
+      if (root->keep_across_loads == kept && canvas->active_in_hierarchy()) lay_out_canvas(*canvas, w, scale);
   return out;
 }
 
