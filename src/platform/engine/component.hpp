@@ -10,6 +10,7 @@
 //   on_destroy  once, at the end of the frame it was destroyed in
 #include <cstdint>
 #include <string>
+#include <typeinfo>
 
 #include "platform/engine/handle.hpp"
 #include "platform/engine/routine.hpp"
@@ -77,5 +78,20 @@ class Component : public Lifetime {
 
 /// The game's code calls its components behaviours.
 using Behaviour = Component;
+
+/// dynamic_cast<T*>(c), with the component types it failed for kept: a scan
+/// past many components of other kinds then costs a comparison for each, not a
+/// walk of its class tree (whose type names this platform compares as strings).
+/// The answer depends only on the type, so a kept miss is always right.
+template <class T>
+T* component_cast(Component* c) {
+  thread_local const std::type_info* misses[32] = {};
+  const std::type_info* type = &typeid(*c);
+  const std::uintptr_t slot = (reinterpret_cast<std::uintptr_t>(type) >> 4) & 31;
+  if (misses[slot] == type) return nullptr;
+  T* t = dynamic_cast<T*>(c);
+  if (!t) misses[slot] = type;
+  return t;
+}
 
 }  // namespace nl

@@ -155,7 +155,7 @@ class Engine {
   void for_each_active(const std::function<void(T&)>& fn) {
     std::vector<Component*> snap = active_components();
     for (Component* c : snap)
-      if (auto* t = dynamic_cast<T*>(c); t && c->enable_delivered_ && !c->destroyed_) fn(*t);
+      if (auto* t = component_cast<T>(c); t && c->enable_delivered_ && !c->destroyed_) fn(*t);
   }
   std::size_t live_object_count() const { return live_objects_; }
   /// Changes whenever an object or a component is added, moved or removed

@@ -74,7 +74,7 @@ class SceneObject : public Lifetime {
   T* get_component() const {
     for (auto& c : components_) {
       if (c->destroyed_) continue;
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
+      if (auto* t = component_cast<T>(c.get())) return t;
     }
     return nullptr;
   }
@@ -100,7 +100,7 @@ class SceneObject : public Lifetime {
   template <class T>
   void get_components_in_children(std::vector<T*>& out, bool include_inactive = false) const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed_) out.push_back(t);
+      if (auto* t = component_cast<T>(c.get()); t && !c->destroyed_) out.push_back(t);
     for (auto& ch : children_)
       if (include_inactive || ch->active_self()) ch->get_components_in_children<T>(out, include_inactive);
   }
