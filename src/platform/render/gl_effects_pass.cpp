@@ -9,8 +9,8 @@ namespace {
 
 // Each sprite is six vertices (two triangles) carrying its centre and size,
 // then its colour; the corner comes from the vertex's place among the six.
-// Not instanced: the software rasteriser runs its whole vertex pipeline once
-// per instance, thousands of instructions a sprite.
+// Not instanced: the software rasteriser runs its vertex pipeline once per
+// instance; both lists go up in one buffer.
 const char* kVertex = R"(#version 330 core
 layout(location = 0) in vec4 i_place;  // xyz centre, w size across
 layout(location = 1) in vec4 i_color;
