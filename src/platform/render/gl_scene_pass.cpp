@@ -121,9 +121,11 @@ void ScenePass::draw(Engine& engine, glm::vec2 size, TextureCache& textures) {
   // With a sky, the colour the dome shows below the horizon: it stops short of the bottom.
   const Color clear = !sky ? kBackdrop : RenderSettings::fog ? RenderSettings::fog_color : sky->color2;
   glClearColor(clear.r, clear.g, clear.b, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   view_.drawn = false;
-  if (!camera) return;
+  if (!camera) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return;
+  }
 
   const QualityLevel& quality = quality_level(QualitySettings::level);
   const float aspect = size.y > 0 ? size.x / size.y : 1;
@@ -285,6 +287,9 @@ void ScenePass::draw(Engine& engine, glm::vec2 size, TextureCache& textures) {
     glFrontFace(GL_CCW);
     shadow_.end();
   }
+  // Cleared only now: the software renderer would otherwise hand the clear to its
+  // raster threads as a frame of its own when the shadow map's framebuffer is bound.
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   lit_.begin_frame(frame);
   if (shadowed) {
     glActiveTexture(GL_TEXTURE0 + kShadowUnit);
