@@ -44,8 +44,8 @@
   X(void, SDL_GetWindowPosition, (SDL_Window * win, int* x, int* y), (win, x, y))                                 \
   X(void, SDL_GetWindowSize, (SDL_Window * win, int* w, int* h), (win, w, h))                                     \
   X(SDL_JoystickID, SDL_JoystickInstanceID, (SDL_Joystick * j), (j))                                              \
-  X(SDL_AudioSpec*, SDL_LoadWAV_RW, (SDL_RWops * src, int freesrc, SDL_AudioSpec* spec, Uint8** buf, Uint32* len), \
-    (src, freesrc, spec, buf, len))                                                                               \
+  X(SDL_AudioSpec*, SDL_LoadWAV_RW, (SDL_RWops * src, int freesrc, SDL_AudioSpec* format, Uint8** buf, Uint32* len), \
+    (src, freesrc, format, buf, len))                                                                               \
   X(SDL_AudioDeviceID, SDL_OpenAudioDevice,                                                                       \
     (const char* d, int cap, const SDL_AudioSpec* want, SDL_AudioSpec* got, int allowed),                         \
     (d, cap, want, got, allowed))                                                                                 \
