@@ -10,9 +10,9 @@
 #include <dlfcn.h>
 
 #include <string>
-#include <type_traits>
 
 #include "platform/engine/log.hpp"
+#include "platform/engine/opened_library.hpp"
 
 // Every OpenAL function the mixer calls: return type, name, parameters, the call's arguments.
 #define NL_AL_FUNCTIONS(X)                                                                                       \
@@ -53,11 +53,10 @@ struct OpenAl {
   bool ok = false;
 };
 
-template <class F>
-void find(void* lib, const char* name, F& fn, std::string& missing) {
-  fn = reinterpret_cast<F>(dlsym(lib, name));
-  if (!fn && missing.empty()) missing = name;
-}
+using nl::opened_library::find;
+// A call OpenAL could not be opened for gives nothing (no device, so the mixer
+// reports that it cannot open and sound stays off).
+using nl::opened_library::nothing;
 
 const OpenAl& openal() {
   static const OpenAl api = [] {
@@ -80,16 +79,6 @@ const OpenAl& openal() {
     return a;
   }();
   return api;
-}
-
-// What a call gives when OpenAL could not be opened: nothing (no device, so
-// the mixer reports that it cannot open and sound stays off).
-template <class R>
-R nothing() {
-  if constexpr (std::is_void_v<R>)
-    return;
-  else
-    return R{};
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 #include <dlfcn.h>
 
 #include <string>
-#include <type_traits>
+
+#include "platform/engine/opened_library.hpp"
 
 // Every SDL function the game calls, but SDL_InitSubSystem and SDL_GetError
 // (below): return type, name, parameters, the call's arguments.
@@ -74,12 +75,7 @@ struct Sdl {
   std::string error;  // why it could not be opened; empty once it is
 };
 
-template <class F>
-bool find(void* lib, const char* name, F& fn, std::string& missing) {
-  fn = reinterpret_cast<F>(dlsym(lib, name));
-  if (!fn && missing.empty()) missing = name;
-  return fn != nullptr;
-}
+using nl::opened_library::find;
 
 const Sdl& sdl() {
   static const Sdl api = [] {
@@ -102,16 +98,10 @@ const Sdl& sdl() {
   return api;
 }
 
-// What a call gives when SDL could not be opened: nothing (no window, no
-// event, no device); SDL_InitSubSystem, which every use of SDL starts with,
-// fails instead and SDL_GetError says why.
-template <class R>
-R nothing() {
-  if constexpr (std::is_void_v<R>)
-    return;
-  else
-    return R{};
-}
+// A call SDL could not be opened for gives nothing (no window, no event, no
+// device); SDL_InitSubSystem, which every use of SDL starts with, fails
+// instead and SDL_GetError says why.
+using nl::opened_library::nothing;
 
 }  // namespace
 

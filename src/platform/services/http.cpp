@@ -4,6 +4,8 @@
 #include <dlfcn.h>
 #include <fmt/format.h>
 
+#include "platform/engine/opened_library.hpp"
+
 #include <algorithm>
 #include <memory>
 #include <mutex>
@@ -28,12 +30,6 @@ struct Curl {
   std::string error;  // why it could not be opened; empty once it is
 };
 
-template <class F>
-bool find(void* lib, const char* name, F& fn) {
-  fn = reinterpret_cast<F>(dlsym(lib, name));
-  return fn != nullptr;
-}
-
 const Curl& curl_api() {
   static Curl api;
   static std::once_flag once;
@@ -43,15 +39,18 @@ const Curl& curl_api() {
       api.error = fmt::format("cannot load libcurl: {}", dlerror());
       return;
     }
-    const bool all = find(lib, "curl_global_init", api.global_init) && find(lib, "curl_easy_init", api.easy_init) &&
-                     find(lib, "curl_easy_setopt", api.easy_setopt) &&
-                     find(lib, "curl_easy_perform", api.easy_perform) &&
-                     find(lib, "curl_easy_getinfo", api.easy_getinfo) &&
-                     find(lib, "curl_easy_strerror", api.easy_strerror) &&
-                     find(lib, "curl_easy_cleanup", api.easy_cleanup) &&
-                     find(lib, "curl_slist_append", api.slist_append) &&
-                     find(lib, "curl_slist_free_all", api.slist_free_all);
-    if (!all) {
+    using opened_library::find;
+    std::string missing;
+    find(lib, "curl_global_init", api.global_init, missing);
+    find(lib, "curl_easy_init", api.easy_init, missing);
+    find(lib, "curl_easy_setopt", api.easy_setopt, missing);
+    find(lib, "curl_easy_perform", api.easy_perform, missing);
+    find(lib, "curl_easy_getinfo", api.easy_getinfo, missing);
+    find(lib, "curl_easy_strerror", api.easy_strerror, missing);
+    find(lib, "curl_easy_cleanup", api.easy_cleanup, missing);
+    find(lib, "curl_slist_append", api.slist_append, missing);
+    find(lib, "curl_slist_free_all", api.slist_free_all, missing);
+    if (!missing.empty()) {
       api.error = "cannot load libcurl: a function is missing from libcurl.so.4";
       return;
     }
